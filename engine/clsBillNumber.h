@@ -1,0 +1,128 @@
+// clsBillNumber: the numbering engine. Its public fields are the numbering rule of one
+// bill type, a mirror of the bill type's VoucherNumber row; its methods load and store
+// the rule, describe it as XML, convert prefix values, issue and preview serials from the
+// counters in VoucherHistory, and raise a counter to the highest code already used.
+//
+// Failures are reported by result (an empty text or False) and, where stated, by the
+// thread's last error number (SetLastErr).
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "engine/PqBillComponent.h"
+#include "engine/SingleCollection.h"
+#include "platform/com/dispatch_object.h"
+
+namespace pqxml {
+class Document;
+}
+
+class clsBillNumber : public pqcom::DispatchObject<_clsBillNumber, clsBillNumber> {
+ public:
+  clsBillNumber();
+  static const pqcom::DispatchTable<clsBillNumber>& Members();
+
+  // ---- the numbering rule, in interface order ----
+  std::string CardNumber;
+  std::int32_t iSize = 0;
+  std::string StartDate;
+  bool bAllowHandWord = false;  // column bAllowHandWork
+  bool bRepeatRedo = false;
+  bool bRDFlag = false;
+  std::string StartNumber = "1";
+  std::int32_t iIsRdVoucher = 0;
+  std::string Prefix1;
+  std::int32_t Prefix1Len = 0;
+  std::string Prefix1Rule;
+  std::string Prefix2;
+  std::int32_t Prefix2Len = 0;
+  std::string Prefix2Rule;
+  std::string Prefix3;
+  std::int32_t Prefix3Len = 0;
+  std::string Prefix3Rule;
+  std::string Glide;
+  std::int32_t GlideLen = 0;
+  std::string GlideRule;
+
+  // ---- methods, in interface order ----
+  bool Initlize(const std::string& strConnect, const std::string& strBillName) override;
+  bool Save() override;
+  std::string GetBillFormat() override;
+  std::string GetRemoteNumber() override;
+  std::string GetNumber(const std::string& xmlString, bool bSaveAndValidate = true) override;
+  bool Synchronization(const std::string& Prefix, std::int32_t PrefixLen,
+                       const std::string& PrefixRule) override;
+  std::string ConverContrapose(const std::string& cContent, std::int32_t nLen,
+                               const std::string& Rule, const std::string& cSeed) override;
+  std::string GetContrapose(const std::string& cContent, const std::string& cSeed) override;
+  bool DataSynchronizationA(const std::string& sTableName, const std::string& sFieldName,
+                            const std::string& sVoucherCode, const std::string& sSeed,
+                            const std::string& strWhere) override;
+  bool GetAccIDandYear() override;
+
+  // The bill type's prefix definitions, as the last Initlize loaded them.
+  const SingleCollection& Singles() const { return m_colSingle; }
+
+  // ---- property accessors of the dual interface ----
+  std::string get_CardNumber() override { return CardNumber; }
+  void put_CardNumber(const std::string& v) override { CardNumber = v; }
+  std::int32_t get_iSize() override { return iSize; }
+  void put_iSize(std::int32_t v) override { iSize = v; }
+  std::string get_StartDate() override { return StartDate; }
+  void put_StartDate(const std::string& v) override { StartDate = v; }
+  bool get_bAllowHandWord() override { return bAllowHandWord; }
+  void put_bAllowHandWord(bool v) override { bAllowHandWord = v; }
+  bool get_bRepeatRedo() override { return bRepeatRedo; }
+  void put_bRepeatRedo(bool v) override { bRepeatRedo = v; }
+  bool get_bRDFlag() override { return bRDFlag; }
+  void put_bRDFlag(bool v) override { bRDFlag = v; }
+  std::string get_StartNumber() override { return StartNumber; }
+  void put_StartNumber(const std::string& v) override { StartNumber = v; }
+  std::int32_t get_iIsRdVoucher() override { return iIsRdVoucher; }
+  void put_iIsRdVoucher(std::int32_t v) override { iIsRdVoucher = v; }
+  std::string get_Prefix1() override { return Prefix1; }
+  void put_Prefix1(const std::string& v) override { Prefix1 = v; }
+  std::int32_t get_Prefix1Len() override { return Prefix1Len; }
+  void put_Prefix1Len(std::int32_t v) override { Prefix1Len = v; }
+  std::string get_Prefix1Rule() override { return Prefix1Rule; }
+  void put_Prefix1Rule(const std::string& v) override { Prefix1Rule = v; }
+  std::string get_Prefix2() override { return Prefix2; }
+  void put_Prefix2(const std::string& v) override { Prefix2 = v; }
+  std::int32_t get_Prefix2Len() override { return Prefix2Len; }
+  void put_Prefix2Len(std::int32_t v) override { Prefix2Len = v; }
+  std::string get_Prefix2Rule() override { return Prefix2Rule; }
+  void put_Prefix2Rule(const std::string& v) override { Prefix2Rule = v; }
+  std::string get_Prefix3() override { return Prefix3; }
+  void put_Prefix3(const std::string& v) override { Prefix3 = v; }
+  std::int32_t get_Prefix3Len() override { return Prefix3Len; }
+  void put_Prefix3Len(std::int32_t v) override { Prefix3Len = v; }
+  std::string get_Prefix3Rule() override { return Prefix3Rule; }
+  void put_Prefix3Rule(const std::string& v) override { Prefix3Rule = v; }
+  std::string get_Glide() override { return Glide; }
+  void put_Glide(const std::string& v) override { Glide = v; }
+  std::int32_t get_GlideLen() override { return GlideLen; }
+  void put_GlideLen(std::int32_t v) override { GlideLen = v; }
+  std::string get_GlideRule() override { return GlideRule; }
+  void put_GlideRule(const std::string& v) override { GlideRule = v; }
+
+ private:
+  // Rule record and prefix definitions (clsBillNumber.cpp).
+  bool LoadSingles(const std::string& strBillName);
+  // Rule description (clsBillNumber_Format.cpp).
+  clsSingle* FindSingle(const std::string& cContent) const;
+  std::string BuildPrefixElement(const std::string& cContent, std::int32_t nLen,
+                                 const std::string& Rule);
+  // Number request (clsBillNumber_Number.cpp).
+  std::string FitToLength(const std::string& text, std::int32_t nLen) const;
+  std::string GetSeedFromXml(const pqxml::Document* doc, const std::string& cContent) const;
+  int GetGlideIndex() const;
+  // Serial counter (clsBillNumber_Counter.cpp).
+  std::string GetGlideNumber(const std::string& keyValue, bool bSave,
+                             const std::string& givenNumber);
+  // Counter synchronisation (clsBillNumber_Sync.cpp).
+  std::int32_t GetTotalLength() const;
+
+  std::string m_Connect;
+  std::string m_BillName;
+  SingleCollection m_colSingle;
+};

@@ -1,0 +1,329 @@
+#include "platform/com/variant.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "platform/com/dispatch_object.h"
+
+namespace pqcom {
+
+Variant::Variant() = default;
+Variant::~Variant() = default;
+Variant::Variant(const Variant&) = default;
+Variant::Variant(Variant&&) noexcept = default;
+Variant& Variant::operator=(const Variant&) = default;
+Variant& Variant::operator=(Variant&&) noexcept = default;
+
+Variant::Variant(ComPtr<IDispatch> v) {
+  if (v) v_ = std::move(v);
+}
+Variant::Variant(IDispatch* v) {
+  if (v) v_ = ComPtr<IDispatch>(v);
+}
+
+Variant Variant::Null() {
+  Variant r;
+  r.v_ = NullTag{};
+  return r;
+}
+Variant Variant::Missing() {
+  Variant r;
+  r.v_ = MissingTag{};
+  return r;
+}
+Variant Variant::Currency(std::int64_t scaled) {
+  Variant r;
+  r.v_ = CurrencyValue{scaled};
+  return r;
+}
+Variant Variant::Date(double oleDate) {
+  Variant r;
+  r.v_ = DateValue{oleDate};
+  return r;
+}
+Variant Variant::Array(std::vector<Variant> items) {
+  Variant r;
+  r.v_ = std::make_shared<const std::vector<Variant>>(std::move(items));
+  return r;
+}
+Variant Variant::Bytes(std::vector<std::uint8_t> bytes) {
+  Variant r;
+  r.v_ = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+  return r;
+}
+Variant Variant::ByRef(Variant* target) {
+  Variant r;
+  r.v_ = RefValue{target};
+  return r;
+}
+
+VarType Variant::type() const { return static_cast<VarType>(v_.index()); }
+
+const Variant& Variant::Deref() const {
+  const Variant* v = this;
+  while (auto* ref = std::get_if<RefValue>(&v->v_)) v = ref->target;
+  return *v;
+}
+Variant& Variant::Deref() {
+  Variant* v = this;
+  while (auto* ref = std::get_if<RefValue>(&v->v_)) v = ref->target;
+  return *v;
+}
+
+bool Variant::IsNumeric() const {
+  switch (Deref().type()) {
+    case VarType::Bool:
+    case VarType::I2:
+    case VarType::I4:
+    case VarType::I8:
+    case VarType::R8:
+    case VarType::Currency:
+      return true;
+    default:
+      return false;
+  }
+}
+
+const std::string* Variant::GetString() const { return std::get_if<std::string>(&Deref().v_); }
+IDispatch* Variant::GetDispatch() const {
+  auto* p = std::get_if<ComPtr<IDispatch>>(&Deref().v_);
+  return p ? p->get() : nullptr;
+}
+const std::vector<Variant>* Variant::GetArray() const {
+  auto* p = std::get_if<ArrayValue>(&Deref().v_);
+  return p ? p->get() : nullptr;
+}
+const std::vector<std::uint8_t>* Variant::GetBytes() const {
+  auto* p = std::get_if<BytesValue>(&Deref().v_);
+  return p ? p->get() : nullptr;
+}
+
+// ---- dates ---------------------------------------------------------------------------
+
+namespace {
+
+// Days from 1970-01-01 to the civil date (proleptic Gregorian).
+long long DaysFromCivil(long long y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const long long era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+
+void CivilFromDays(long long z, int* y, int* m, int* d) {
+  z += 719468;
+  const long long era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  *d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  *m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  *y = static_cast<int>(yoe + era * 400 + (*m <= 2));
+}
+
+constexpr long long kOleEpochDays = -25569;  // 1899-12-30 relative to 1970-01-01
+
+int DaysInMonth(int y, int m) {
+  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) return 29;
+  return days[m - 1];
+}
+
+}  // namespace
+
+bool DateFromParts(const DateParts& p, double* date) {
+  if (p.year < 100 || p.year > 9999 || p.month < 1 || p.month > 12 || p.day < 1 ||
+      p.day > DaysInMonth(p.year, p.month) || p.hour < 0 || p.hour > 23 || p.minute < 0 ||
+      p.minute > 59 || p.second < 0 || p.second > 59)
+    return false;
+  const long long days = DaysFromCivil(p.year, static_cast<unsigned>(p.month),
+                                       static_cast<unsigned>(p.day)) - kOleEpochDays;
+  const double time = (p.hour * 3600 + p.minute * 60 + p.second) / 86400.0;
+  // Before the epoch the fraction counts forward from the (negative) day, as OLE dates do.
+  *date = days >= 0 ? static_cast<double>(days) + time : static_cast<double>(days) - time;
+  return true;
+}
+
+DateParts PartsFromDate(double date) {
+  double whole = std::trunc(date);
+  double frac = std::fabs(date - whole);
+  long long seconds = std::llround(frac * 86400.0);
+  if (seconds >= 86400) {
+    seconds -= 86400;
+    whole += date >= 0 ? 1 : -1;
+  }
+  DateParts p;
+  CivilFromDays(static_cast<long long>(whole) + kOleEpochDays, &p.year, &p.month, &p.day);
+  p.hour = static_cast<int>(seconds / 3600);
+  p.minute = static_cast<int>(seconds / 60 % 60);
+  p.second = static_cast<int>(seconds % 60);
+  return p;
+}
+
+// ---- conversions ---------------------------------------------------------------------
+
+namespace {
+
+[[noreturn]] void Mismatch() { throw ComError(err::kTypeMismatch); }
+[[noreturn]] void Overflow() { throw ComError(err::kOverflow); }
+
+std::string TrimBlanks(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+// A text read as a number, the way automation reads one: blanks around it allowed,
+// an optional sign, digits with an optional decimal point and exponent.
+bool ParseNumber(std::string_view text, double* out) {
+  std::string t = TrimBlanks(text);
+  if (t.empty()) return false;
+  const char* b = t.data();
+  const char* e = b + t.size();
+  if (*b == '+') ++b;
+  if (b == e) return false;
+  auto [ptr, ec] = std::from_chars(b, e, *out, std::chars_format::general);
+  return ec == std::errc() && ptr == e && std::isfinite(*out);
+}
+
+std::string NumberText(double d) {
+  if (d == 0) return "0";
+  char buf[64];
+  auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, d);
+  (void)ec;
+  return std::string(buf, ptr);
+}
+
+std::string CurrencyText(std::int64_t scaled) {
+  std::string sign = scaled < 0 ? "-" : "";
+  unsigned long long a = scaled < 0 ? 0ull - static_cast<unsigned long long>(scaled)
+                                    : static_cast<unsigned long long>(scaled);
+  std::string s = sign + std::to_string(a / 10000);
+  unsigned long long frac = a % 10000;
+  if (frac) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04llu", frac);
+    std::string f = buf;
+    while (!f.empty() && f.back() == '0') f.pop_back();
+    s += "." + f;
+  }
+  return s;
+}
+
+std::string DateText(double date) {
+  DateParts p = PartsFromDate(date);
+  char buf[32];
+  if (p.hour == 0 && p.minute == 0 && p.second == 0)
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", p.year, p.month, p.day);
+  else
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour,
+                  p.minute, p.second);
+  return buf;
+}
+
+}  // namespace
+
+std::string Variant::ToText() const {
+  const Variant& v = Deref();
+  switch (v.type()) {
+    case VarType::Empty: return {};
+    case VarType::Bool: return std::get<bool>(v.v_) ? "True" : "False";
+    case VarType::I2: return std::to_string(std::get<std::int16_t>(v.v_));
+    case VarType::I4: return std::to_string(std::get<std::int32_t>(v.v_));
+    case VarType::I8: return std::to_string(std::get<std::int64_t>(v.v_));
+    case VarType::R8: return NumberText(std::get<double>(v.v_));
+    case VarType::Currency: return CurrencyText(std::get<CurrencyValue>(v.v_).scaled);
+    case VarType::Date: return DateText(std::get<DateValue>(v.v_).value);
+    case VarType::String: return std::get<std::string>(v.v_);
+    default: Mismatch();
+  }
+}
+
+std::string Variant::ToTextOr(std::string fallback) const {
+  try {
+    if (IsNull()) return fallback;
+    return ToText();
+  } catch (const ComError&) {
+    return fallback;
+  }
+}
+
+double Variant::ToDouble() const {
+  const Variant& v = Deref();
+  switch (v.type()) {
+    case VarType::Empty: return 0;
+    case VarType::Bool: return std::get<bool>(v.v_) ? -1 : 0;
+    case VarType::I2: return std::get<std::int16_t>(v.v_);
+    case VarType::I4: return std::get<std::int32_t>(v.v_);
+    case VarType::I8: return static_cast<double>(std::get<std::int64_t>(v.v_));
+    case VarType::R8: return std::get<double>(v.v_);
+    case VarType::Currency: return static_cast<double>(std::get<CurrencyValue>(v.v_).scaled) / 10000.0;
+    case VarType::Date: return std::get<DateValue>(v.v_).value;
+    case VarType::String: {
+      double d;
+      if (!ParseNumber(std::get<std::string>(v.v_), &d)) Mismatch();
+      return d;
+    }
+    default: Mismatch();
+  }
+}
+
+std::int32_t Variant::ToLong() const {
+  const Variant& v = Deref();
+  if (v.type() == VarType::I4) return std::get<std::int32_t>(v.v_);
+  if (v.type() == VarType::I8) {
+    auto x = std::get<std::int64_t>(v.v_);
+    if (x < std::numeric_limits<std::int32_t>::min() || x > std::numeric_limits<std::int32_t>::max())
+      Overflow();
+    return static_cast<std::int32_t>(x);
+  }
+  double d = std::nearbyint(v.ToDouble());  // the default rounding mode rounds halves to even
+  if (!(d >= -2147483648.0 && d <= 2147483647.0)) Overflow();
+  return static_cast<std::int32_t>(d);
+}
+
+std::int16_t Variant::ToInteger() const {
+  std::int32_t x = ToLong();
+  if (x < -32768 || x > 32767) Overflow();
+  return static_cast<std::int16_t>(x);
+}
+
+bool Variant::ToBool() const {
+  const Variant& v = Deref();
+  if (v.type() == VarType::Bool) return std::get<bool>(v.v_);
+  if (v.type() == VarType::String) {
+    std::string t = TrimBlanks(std::get<std::string>(v.v_));
+    if (EqualsNoCase(t, "True")) return true;
+    if (EqualsNoCase(t, "False")) return false;
+  }
+  return v.ToDouble() != 0;
+}
+
+double Variant::ToDate() const {
+  const Variant& v = Deref();
+  if (v.type() == VarType::Date) return std::get<DateValue>(v.v_).value;
+  if (v.type() == VarType::String) {
+    // ISO forms: YYYY-MM-DD, optionally followed by a blank or T and HH:MM[:SS].
+    const std::string& s = std::get<std::string>(v.v_);
+    DateParts p;
+    char sep = 0;
+    int n = std::sscanf(s.c_str(), "%d-%d-%d%c%d:%d:%d", &p.year, &p.month, &p.day, &sep, &p.hour,
+                        &p.minute, &p.second);
+    if (n == 3 || (n >= 6 && (sep == ' ' || sep == 'T'))) {
+      double d;
+      if (DateFromParts(p, &d)) return d;
+    }
+    Mismatch();
+  }
+  return v.ToDouble();
+}
+
+bool operator==(const Variant& a, const Variant& b) { return a.v_ == b.v_; }
+
+}  // namespace pqcom

@@ -1,0 +1,88 @@
+// Data access for the engine and the editor: a connection opened by connection string,
+// statements with bound parameters, results read as rows of Variant fields, and
+// transactions. Built on SOCI with its sqlite3 and postgresql backends.
+//
+// Connection strings are SOCI's: "sqlite3://db=PATH" (the embedded default) or
+// "postgresql://dbname=... host=... port=...". The system database PQSYSTEM is reached
+// through the same connection and named in statements as PQSYSTEM.table.
+//
+// Statements use "?" for each parameter; every value a caller, a document, a row or a
+// user supplies goes in as a parameter, never into the statement text. Table and column
+// names from callers or prefix definitions go through Dialect::QuoteIdentifier.
+//
+// Connections are pooled per connection string. Open() hands out a clean connection (no
+// open transaction); destroying a Connection gives it back to the pool only when it holds
+// no open transaction and has not failed at the connection level; otherwise it is closed.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/com/error.h"
+#include "platform/com/variant.h"
+#include "platform/db/dialect.h"
+#include "platform/db/recordset.h"
+
+namespace pqdb {
+
+using pqcom::Variant;
+
+// A failed database call. It is a ComError, so it reaches a COM caller with its number
+// and text. The text never contains the connection string or a password.
+class DbError : public pqcom::ComError {
+ public:
+  enum class Kind {
+    Connection,   // cannot connect, or the connection broke: it is never reused
+    Constraint,   // a unique key or other constraint refused the write
+    LockTimeout,  // a lock could not be had in time (or a deadlock was broken)
+    Statement,    // any other error of the statement
+  };
+  DbError(Kind kind, std::string text);
+  Kind kind() const { return kind_; }
+
+ private:
+  Kind kind_;
+};
+
+// How a transaction will use the rows it reads. On SQLite a Write transaction takes the
+// database's write lock at its start (writers follow one another; readers never wait);
+// on PostgreSQL both begin alike and row locks come from Dialect::ForUpdate().
+enum class TransactionIntent { Read, Write };
+
+class Connection {
+ public:
+  // Opens (or takes from the pool) a connection. Throws DbError on failure.
+  static std::unique_ptr<Connection> Open(const std::string& connectString);
+  ~Connection();
+
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // Runs a statement that returns rows and reads them all.
+  Recordset Query(std::string_view sql, const std::vector<Variant>& params = {});
+  // Runs a statement that returns no rows; the result is the number of rows it changed.
+  std::int64_t Execute(std::string_view sql, const std::vector<Variant>& params = {});
+
+  void BeginTrans(TransactionIntent intent = TransactionIntent::Read);
+  void CommitTrans();
+  void RollbackTrans();
+  bool InTransaction() const;
+
+  const Dialect& dialect() const;
+
+  // The account database's name, of the form PQDATA_<account>_<year>: the SQLite file's
+  // base name or the PostgreSQL database name.
+  std::string DatabaseName() const;
+  // Connection properties by name ("Current Catalog" is DatabaseName()); "" for unknown.
+  std::string Property(std::string_view name) const;
+
+  struct Impl;
+
+ private:
+  explicit Connection(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace pqdb

@@ -1,0 +1,49 @@
+// Every difference between the two database engines that the statements of the engine
+// and the editor need. Statements are written once, in SQL both engines understand, and
+// take the few differing pieces from here.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace pqdb {
+
+enum class Engine { SQLite, PostgreSQL };
+
+class Dialect {
+ public:
+  explicit Dialect(Engine engine) : engine_(engine) {}
+  Engine engine() const { return engine_; }
+
+  // Suffix of a SELECT that takes an update lock on the rows it reads (" FOR UPDATE" on
+  // PostgreSQL; "" on SQLite, where a Write transaction already holds the write lock).
+  std::string ForUpdate() const;
+  // Suffix of a SELECT that skips rows other transactions have locked, where the engine
+  // can do so for the statement's form; "" otherwise (the read then does not wait: both
+  // engines read committed versions without waiting for row locks).
+  std::string SkipLocked() const;
+  // "SELECT ... LIMIT 1" on both engines: suffix for a first-row-only read.
+  std::string Limit1() const;
+  // A condition that is true when the text expression holds a decimal number.
+  std::string IsNumeric(std::string_view expr) const;
+  // The character length of a text expression.
+  std::string Length(std::string_view expr) const;
+  // A whole number (for MAX) from a text expression that IsNumeric accepted.
+  std::string ToNumber(std::string_view expr) const;
+  // The text expression in upper case.
+  std::string Upper(std::string_view expr) const;
+  // The first n characters of a text expression (n itself an SQL expression or "?").
+  std::string Left(std::string_view expr, std::string_view n) const;
+
+  // Checks a table or column name against a strict identifier pattern (letters, digits
+  // and underscores, not starting with a digit, an optional schema part "PQSYSTEM.") and
+  // returns it quoted. Throws pqcom::ComError (5, with a clear text) for any other name,
+  // which therefore never reaches SQL.
+  std::string QuoteIdentifier(std::string_view name) const;
+  // Whether QuoteIdentifier accepts the name.
+  static bool IsValidIdentifier(std::string_view name);
+
+ private:
+  Engine engine_;
+};
+
+}  // namespace pqdb

@@ -1,0 +1,45 @@
+// A read-only XML DOM over libxml2: load a text, find elements, read attributes.
+// Loading is strict XML 1.0 and safe for untrusted text: no DTD is loaded, no entity
+// is substituted or fetched, nothing touches the network, and an input that is not
+// well-formed gives no document at all.
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pqxml {
+
+class Element {
+ public:
+  Element() = default;
+  explicit Element(void* node) : node_(node) {}
+  explicit operator bool() const { return node_ != nullptr; }
+
+  std::string Name() const;
+  // The attribute's value, or nothing when the element has no such attribute.
+  std::optional<std::string> GetAttribute(std::string_view name) const;
+
+ private:
+  void* node_ = nullptr;  // xmlNode*
+};
+
+class Document {
+ public:
+  // nullptr when the text is not a well-formed XML document.
+  static std::unique_ptr<Document> Load(std::string_view text);
+  ~Document();
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+
+  Element DocumentElement() const;
+  // The first element in document order, at any depth, called `name` whose attribute
+  // `attr` equals `value` exactly (letter case included); an empty Element when none.
+  Element FindElement(std::string_view name, std::string_view attr, std::string_view value) const;
+
+ private:
+  explicit Document(void* doc) : doc_(doc) {}
+  void* doc_;  // xmlDoc*
+};
+
+}  // namespace pqxml
