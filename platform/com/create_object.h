@@ -1,0 +1,19 @@
+// Creating objects of registered classes, as a host does: the registry names the library
+// that serves a class; the library is loaded once and asked for its class factory.
+#pragma once
+#include <string_view>
+
+#include "platform/com/dispatch.h"
+
+namespace pqcom {
+
+// Creates an object of the class and asks it for iid. REGDB_E_CLASSNOTREG for a class
+// the registry does not know.
+HRESULT CoCreateInstance(const CLSID& clsid, const IID& iid, void** out);
+
+// Creates an object by program id ("Library.Class") and returns its IDispatch. Raises
+// ComError 429 ("... Class not registered") when the program id or its class is not
+// registered or the library cannot be loaded.
+ComPtr<IDispatch> CreateObject(std::string_view progId);
+
+}  // namespace pqcom
