@@ -1,0 +1,35 @@
+#include "platform/controls/MessageBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace pqui {
+
+std::int32_t SystemMessageBox(const std::string& prompt, std::int32_t buttons,
+                              const std::string& title, const std::string& /*helpFile*/,
+                              std::int32_t /*context*/) {
+  const std::int32_t scripted = ScriptedMessageBox("system", prompt, buttons, title);
+  const bool yesNo = (buttons & 0xF) == 4;
+  if (scripted >= 0) return scripted;
+  if (!qApp) return yesNo ? 6 : 1;
+
+  QMessageBox box(QApplication::activeWindow());
+  box.setWindowTitle(QString::fromStdString(title));
+  box.setText(QString::fromStdString(prompt));
+  switch (buttons & 0xF0) {
+    case 16: box.setIcon(QMessageBox::Critical); break;
+    case 32: box.setIcon(QMessageBox::Question); break;
+    case 48: box.setIcon(QMessageBox::Warning); break;
+    case 64: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+  }
+  if (yesNo) {
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    return box.exec() == QMessageBox::Yes ? 6 : 7;
+  }
+  box.setStandardButtons(QMessageBox::Ok);
+  box.exec();
+  return 1;
+}
+
+}  // namespace pqui
