@@ -1,0 +1,85 @@
+#include "engine/DateRule.h"
+
+#include <cctype>
+
+#include "platform/com/dispatch.h"  // completes the types a Variant holds
+
+namespace {
+
+// Reads 1..maxDigits decimal digits at *pos; false when there is none.
+bool ReadNumber(const std::string& s, size_t* pos, size_t maxDigits, int* out) {
+  size_t start = *pos;
+  int value = 0;
+  while (*pos < s.size() && *pos - start < maxDigits &&
+         std::isdigit(static_cast<unsigned char>(s[*pos]))) {
+    value = value * 10 + (s[*pos] - '0');
+    ++*pos;
+  }
+  if (*pos == start) return false;
+  *out = value;
+  return true;
+}
+
+bool StartsWithNoCase(const std::string& s, size_t pos, const char* token) {
+  for (size_t i = 0; token[i]; ++i) {
+    if (pos + i >= s.size()) return false;
+    if (std::toupper(static_cast<unsigned char>(s[pos + i])) != token[i]) return false;
+  }
+  return true;
+}
+
+std::string TwoDigits(int n) {
+  std::string t = std::to_string(n);
+  return t.size() < 2 ? "0" + t : t;
+}
+
+std::string FourDigits(int n) {
+  std::string t = std::to_string(n);
+  while (t.size() < 4) t.insert(t.begin(), '0');
+  return t;
+}
+
+}  // namespace
+
+bool ParseDocumentDate(const std::string& value, pqcom::DateParts* parts) {
+  std::string s = value.substr(0, value.find_first_of("tT"));
+  size_t pos = 0;
+  while (pos < s.size() && s[pos] == ' ') ++pos;
+
+  pqcom::DateParts p;
+  const size_t yearStart = pos;
+  if (!ReadNumber(s, &pos, 4, &p.year) || pos - yearStart != 4) return false;
+  if (pos >= s.size() || (s[pos] != '-' && s[pos] != '/')) return false;
+  const char sep = s[pos++];
+  if (!ReadNumber(s, &pos, 2, &p.month)) return false;
+  if (pos >= s.size() || s[pos] != sep) return false;
+  ++pos;
+  if (!ReadNumber(s, &pos, 2, &p.day)) return false;
+  // Whatever follows a blank is a time of day, which the date does not keep.
+  if (pos < s.size() && s[pos] != ' ') return false;
+
+  double check;
+  if (!pqcom::DateFromParts(p, &check)) return false;
+  *parts = p;
+  return true;
+}
+
+std::string FormatDate(const pqcom::DateParts& date, const std::string& pattern) {
+  std::string out;
+  size_t i = 0;
+  while (i < pattern.size()) {
+    if (StartsWithNoCase(pattern, i, "YYYY")) {
+      out += FourDigits(date.year);
+      i += 4;
+    } else if (StartsWithNoCase(pattern, i, "MM")) {
+      out += TwoDigits(date.month);
+      i += 2;
+    } else if (StartsWithNoCase(pattern, i, "DD")) {
+      out += TwoDigits(date.day);
+      i += 2;
+    } else {
+      out += pattern[i++];
+    }
+  }
+  return out;
+}
