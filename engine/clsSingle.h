@@ -7,6 +7,10 @@
 #include "engine/PqBillComponent.h"
 #include "platform/com/dispatch_object.h"
 
+namespace pqdb {
+class Recordset;
+}
+
 class clsSingle : public pqcom::DispatchObject<_clsSingle, clsSingle> {
  public:
   clsSingle();
@@ -34,6 +38,11 @@ class clsSingle : public pqcom::DispatchObject<_clsSingle, clsSingle> {
   // False on a failing read. Records no error number.
   bool Init(const std::string& strConn, const std::string& strBill,
             const std::string& cContent) override;
+
+  // Copies the current row of a VoucherPrefabricateview read into the twelve stored
+  // fields (Content from the column Caption). Raises for a column the row lacks; the
+  // fields copied before it keep their new values.
+  void CopyFromRow(const pqdb::Recordset& row);
 
   std::string get_CardNumber() override { return CardNumber; }
   void put_CardNumber(const std::string& v) override { CardNumber = v; }

@@ -1,0 +1,329 @@
+// The rule record: construction, the late-bound member table, loading the rule and its
+// prefix definitions, storing the rule, and handing a prefix kind's length and rule on
+// to every bill type that uses the kind.
+#include "engine/clsBillNumber.h"
+
+#include <cctype>
+#include <ctime>
+#include <exception>
+#include <limits>
+
+#include "engine/ModError.h"
+#include "engine/ModGolbal.h"
+#include "platform/db/connection.h"
+
+using pqcom::Variant;
+
+clsBillNumber::clsBillNumber() : DispatchObject({IID__clsBillNumber, IID__clsBillNumber_v1}) {}
+
+// ---------------------------------------------------------------------------------------
+// Late-bound members: the 20 properties (ids 1..20), then the methods (21..30), all in
+// interface order.
+
+namespace {
+
+using Table = pqcom::DispatchTable<clsBillNumber>;
+
+const Variant& Required(std::span<Variant> args, std::size_t i) {
+  const Variant& v = pqcom::Arg(args, i);
+  if (v.IsMissing()) throw pqcom::ComError(pqcom::err::kWrongArgumentCount);
+  return v;
+}
+
+template <std::string clsBillNumber::*Field>
+void TextProperty(Table& t, const char* name, pqcom::DISPID id) {
+  t.Property(
+      name, id, [](clsBillNumber& b, std::span<Variant>) { return Variant(b.*Field); },
+      [](clsBillNumber& b, const Variant& v, std::span<Variant>) { b.*Field = v.ToText(); });
+}
+
+template <std::int32_t clsBillNumber::*Field>
+void LongProperty(Table& t, const char* name, pqcom::DISPID id) {
+  t.Property(
+      name, id, [](clsBillNumber& b, std::span<Variant>) { return Variant(b.*Field); },
+      [](clsBillNumber& b, const Variant& v, std::span<Variant>) { b.*Field = v.ToLong(); });
+}
+
+template <bool clsBillNumber::*Field>
+void BoolProperty(Table& t, const char* name, pqcom::DISPID id) {
+  t.Property(
+      name, id, [](clsBillNumber& b, std::span<Variant>) { return Variant(b.*Field); },
+      [](clsBillNumber& b, const Variant& v, std::span<Variant>) { b.*Field = v.ToBool(); });
+}
+
+Table MakeMembers() {
+  Table t;
+  TextProperty<&clsBillNumber::CardNumber>(t, "CardNumber", 1);
+  LongProperty<&clsBillNumber::iSize>(t, "iSize", 2);
+  TextProperty<&clsBillNumber::StartDate>(t, "StartDate", 3);
+  BoolProperty<&clsBillNumber::bAllowHandWord>(t, "bAllowHandWord", 4);
+  BoolProperty<&clsBillNumber::bRepeatRedo>(t, "bRepeatRedo", 5);
+  BoolProperty<&clsBillNumber::bRDFlag>(t, "bRDFlag", 6);
+  TextProperty<&clsBillNumber::StartNumber>(t, "StartNumber", 7);
+  LongProperty<&clsBillNumber::iIsRdVoucher>(t, "iIsRdVoucher", 8);
+  TextProperty<&clsBillNumber::Prefix1>(t, "Prefix1", 9);
+  LongProperty<&clsBillNumber::Prefix1Len>(t, "Prefix1Len", 10);
+  TextProperty<&clsBillNumber::Prefix1Rule>(t, "Prefix1Rule", 11);
+  TextProperty<&clsBillNumber::Prefix2>(t, "Prefix2", 12);
+  LongProperty<&clsBillNumber::Prefix2Len>(t, "Prefix2Len", 13);
+  TextProperty<&clsBillNumber::Prefix2Rule>(t, "Prefix2Rule", 14);
+  TextProperty<&clsBillNumber::Prefix3>(t, "Prefix3", 15);
+  LongProperty<&clsBillNumber::Prefix3Len>(t, "Prefix3Len", 16);
+  TextProperty<&clsBillNumber::Prefix3Rule>(t, "Prefix3Rule", 17);
+  TextProperty<&clsBillNumber::Glide>(t, "Glide", 18);
+  LongProperty<&clsBillNumber::GlideLen>(t, "GlideLen", 19);
+  TextProperty<&clsBillNumber::GlideRule>(t, "GlideRule", 20);
+
+  t.Method("Initlize", 21, [](clsBillNumber& b, std::span<Variant> a) {
+    return Variant(b.Initlize(Required(a, 0).ToText(), Required(a, 1).ToText()));
+  });
+  t.Method("Save", 22, [](clsBillNumber& b, std::span<Variant>) { return Variant(b.Save()); });
+  t.Method("GetBillFormat", 23,
+           [](clsBillNumber& b, std::span<Variant>) { return Variant(b.GetBillFormat()); });
+  t.Method("GetRemoteNumber", 24,
+           [](clsBillNumber& b, std::span<Variant>) { return Variant(b.GetRemoteNumber()); });
+  t.Method("GetNumber", 25, [](clsBillNumber& b, std::span<Variant> a) {
+    const Variant& save = pqcom::Arg(a, 1);
+    return Variant(b.GetNumber(Required(a, 0).ToText(), save.IsMissing() ? true : save.ToBool()));
+  });
+  t.Method("Synchronization", 26, [](clsBillNumber& b, std::span<Variant> a) {
+    return Variant(b.Synchronization(Required(a, 0).ToText(), Required(a, 1).ToLong(),
+                                     Required(a, 2).ToText()));
+  });
+  t.Method("ConverContrapose", 27, [](clsBillNumber& b, std::span<Variant> a) {
+    return Variant(b.ConverContrapose(Required(a, 0).ToText(), Required(a, 1).ToLong(),
+                                      Required(a, 2).ToText(), Required(a, 3).ToText()));
+  });
+  t.Method("GetContrapose", 28, [](clsBillNumber& b, std::span<Variant> a) {
+    return Variant(b.GetContrapose(Required(a, 0).ToText(), Required(a, 1).ToText()));
+  });
+  t.Method("DataSynchronizationA", 29, [](clsBillNumber& b, std::span<Variant> a) {
+    return Variant(b.DataSynchronizationA(Required(a, 0).ToText(), Required(a, 1).ToText(),
+                                          Required(a, 2).ToText(), Required(a, 3).ToText(),
+                                          Required(a, 4).ToText()));
+  });
+  t.Method("GetAccIDandYear", 30,
+           [](clsBillNumber& b, std::span<Variant>) { return Variant(b.GetAccIDandYear()); });
+  return t;
+}
+
+}  // namespace
+
+const pqcom::DispatchTable<clsBillNumber>& clsBillNumber::Members() {
+  static const Table table = MakeMembers();
+  return table;
+}
+
+// ---------------------------------------------------------------------------------------
+// Loading
+
+bool clsBillNumber::Initlize(const std::string& strConnect, const std::string& strBillName) {
+  try {
+    if (strConnect.empty() || strBillName.empty())
+      throw pqcom::ComError(billerr::kNoConnectOrBill, "No connection string or card number");
+    m_BillName = strBillName;
+    m_Connect = strConnect;
+
+    pqdb::Recordset rs;
+    {
+      auto cn = pqdb::Connection::Open(m_Connect);
+      rs = cn->Query("SELECT * FROM VoucherNumber WHERE CardNumber = ?", {Variant(strBillName)});
+    }
+    if (rs.IsEOF()) throw pqcom::ComError(billerr::kNoRule, "The bill type has no numbering rule");
+
+    CardNumber = NullToStr(rs.Field("CardNumber"));
+    iSize = NullToLng(rs.Field("iSize"));
+    StartDate = NullToStr(rs.Field("dStartDate"));
+    bAllowHandWord = NullToLng(rs.Field("bAllowHandWork")) != 0;
+    bRepeatRedo = NullToLng(rs.Field("bRepeatReDo")) != 0;
+    bRDFlag = NullToLng(rs.Field("bRdFlag")) != 0;
+    StartNumber = std::to_string(NullToLng(rs.Field("iStartNumber")));
+    iIsRdVoucher = NullToLng(rs.Field("iIsRdVoucher"));
+    Prefix1 = NullToStr(rs.Field("Prefix1"));
+    Prefix1Len = NullToLng(rs.Field("Prefix1Len"));
+    Prefix1Rule = NullToStr(rs.Field("Prefix1Rule"));
+    Prefix2 = NullToStr(rs.Field("Prefix2"));
+    Prefix2Len = NullToLng(rs.Field("Prefix2Len"));
+    Prefix2Rule = NullToStr(rs.Field("Prefix2Rule"));
+    Prefix3 = NullToStr(rs.Field("Prefix3"));
+    Prefix3Len = NullToLng(rs.Field("Prefix3Len"));
+    Prefix3Rule = NullToStr(rs.Field("Prefix3Rule"));
+    Glide = NullToStr(rs.Field("Glide"));
+    GlideLen = NullToLng(rs.Field("GlideLen"));
+    GlideRule = NullToStr(rs.Field("GlideRule"));
+  } catch (const pqcom::ComError& e) {
+    SetLastErr(e.number());
+    return false;
+  } catch (const std::exception&) {
+    SetLastErr(pqcom::err::kAutomationError);
+    return false;
+  }
+  return LoadSingles(strBillName);
+}
+
+bool clsBillNumber::LoadSingles(const std::string& strBillName) {
+  m_colSingle = SingleCollection();
+  try {
+    pqdb::Recordset rs;
+    {
+      auto cn = pqdb::Connection::Open(m_Connect);
+      rs = cn->Query("SELECT * FROM VoucherPrefabricateview WHERE CardNumber = ?",
+                     {Variant(strBillName)});
+    }
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+      auto single = pqcom::MakeObject<clsSingle>();
+      single->CopyFromRow(rs);
+      m_colSingle.Add(single, SingleCollection::KeyOf(single->cContent));
+    }
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Storing
+
+namespace {
+
+// The text of StartNumber as the value of the integer column iStartNumber: blanks around
+// it, an optional sign and decimal digits, within the 32-bit range. Anything else is a
+// text the column cannot take.
+std::int32_t StartNumberValue(const std::string& text) {
+  std::size_t b = text.find_first_not_of(' ');
+  std::size_t e = text.find_last_not_of(' ');
+  if (b == std::string::npos) throw pqcom::ComError(pqcom::err::kTypeMismatch);
+  std::string_view t(text.data() + b, e - b + 1);
+  bool negative = false;
+  if (t.front() == '+' || t.front() == '-') {
+    negative = t.front() == '-';
+    t.remove_prefix(1);
+  }
+  if (t.empty()) throw pqcom::ComError(pqcom::err::kTypeMismatch);
+  std::int64_t value = 0;
+  for (char c : t) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) throw pqcom::ComError(pqcom::err::kTypeMismatch);
+    value = value * 10 + (c - '0');
+    if (value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1)
+      throw pqcom::ComError(pqcom::err::kOverflow);
+  }
+  if (negative) value = -value;
+  if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
+    throw pqcom::ComError(pqcom::err::kOverflow);
+  return static_cast<std::int32_t>(value);
+}
+
+// Today's local date, without time, as a Date value.
+Variant Today() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  pqcom::DateParts parts;
+  parts.year = local.tm_year + 1900;
+  parts.month = local.tm_mon + 1;
+  parts.day = local.tm_mday;
+  double date = 0;
+  pqcom::DateFromParts(parts, &date);
+  return Variant::Date(date);
+}
+
+}  // namespace
+
+bool clsBillNumber::Save() {
+  struct Slot {
+    const std::string& kind;
+    std::int32_t len;
+    const std::string& rule;
+  };
+  const Slot slots[] = {{Prefix1, Prefix1Len, Prefix1Rule},
+                        {Prefix2, Prefix2Len, Prefix2Rule},
+                        {Prefix3, Prefix3Len, Prefix3Rule}};
+  try {
+    if (m_Connect.empty() || m_BillName.empty())
+      throw pqcom::ComError(billerr::kNoConnectOrBill, "No connection string or card number");
+    auto cn = pqdb::Connection::Open(m_Connect);
+    pqdb::Recordset rs = cn->Query("SELECT dStartDate FROM VoucherNumber WHERE CardNumber = ?",
+                                   {Variant(m_BillName)});
+    if (rs.IsEOF()) throw pqcom::ComError(billerr::kNoRule, "The bill type has no numbering rule");
+
+    // Every new value is worked out first; the row is written by the one update below.
+    std::vector<Variant> values;
+    for (const Slot& s : slots) {
+      values.emplace_back(s.kind);
+      values.emplace_back(s.kind.empty() ? 0 : s.len);
+      values.emplace_back(s.kind.empty() ? std::string() : s.rule);
+    }
+    values.emplace_back(Glide);
+    values.emplace_back(GlideLen);
+    values.emplace_back(GlideRule);
+    // The size counts the length fields as held, an unused slot's included.
+    std::int64_t size = std::int64_t{Prefix1Len} + Prefix2Len + Prefix3Len + GlideLen;
+    if (size < std::numeric_limits<std::int32_t>::min() || size > std::numeric_limits<std::int32_t>::max())
+      throw pqcom::ComError(pqcom::err::kOverflow);
+    values.emplace_back(static_cast<std::int32_t>(size));
+    const bool setStartDate = NullToStr(rs.Field("dStartDate")).empty();
+    if (setStartDate) values.push_back(Today());
+    values.emplace_back(bAllowHandWord);
+    values.emplace_back(bRepeatRedo);
+    values.emplace_back(bRDFlag);
+    values.emplace_back(StartNumberValue(StartNumber));
+    values.emplace_back(m_BillName);
+
+    std::string sql =
+        "UPDATE VoucherNumber SET Prefix1 = ?, Prefix1Len = ?, Prefix1Rule = ?,"
+        " Prefix2 = ?, Prefix2Len = ?, Prefix2Rule = ?,"
+        " Prefix3 = ?, Prefix3Len = ?, Prefix3Rule = ?,"
+        " Glide = ?, GlideLen = ?, GlideRule = ?, iSize = ?,";
+    if (setStartDate) sql += " dStartDate = ?,";
+    sql += " bAllowHandWork = ?, bRepeatReDo = ?, bRdFlag = ?, iStartNumber = ?"
+           " WHERE CardNumber = ?";
+    // A row that vanished since it was read is a failed save, not a silent one.
+    if (cn->Execute(sql, values) == 0)
+      throw pqcom::ComError(billerr::kNoRule, "The bill type has no numbering rule");
+  } catch (const std::exception&) {
+    return false;
+  }
+
+  for (const Slot& s : slots)
+    Synchronization(s.kind, s.kind.empty() ? 0 : s.len, s.kind.empty() ? std::string() : s.rule);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Propagation
+
+bool clsBillNumber::Synchronization(const std::string& Prefix, std::int32_t PrefixLen,
+                                    const std::string& PrefixRule) {
+  const clsSingle* single = m_colSingle.Item(SingleCollection::KeyOf(Prefix));
+  if (!single) return false;
+  switch (single->iContentType) {
+    case 2:  // date
+    case 3:  // site number
+    case 4:  // no conversion
+    case 5:  // constant text
+    case 7:  // accounting period
+      return false;
+    default:
+      break;
+  }
+  const std::string key = single->ContraposeKey();
+  try {
+    auto cn = pqdb::Connection::Open(m_Connect);
+    for (const char* slot : {"1", "2", "3"}) {
+      const std::string p = std::string("Prefix") + slot;
+      cn->Execute("UPDATE VoucherNumber SET " + p + " = ?, " + p + "Len = ?, " + p +
+                      "Rule = ? WHERE " + p + " = ?",
+                  {Variant(Prefix), Variant(PrefixLen), Variant(PrefixRule), Variant(Prefix)});
+    }
+    cn->Execute("UPDATE VoucherContrapose SET iSize = ? WHERE cContent = ?",
+                {Variant(PrefixLen), Variant(key)});
+  } catch (const pqcom::ComError& e) {
+    SetLastErr(e.number());
+    return false;
+  } catch (const std::exception&) {
+    SetLastErr(pqcom::err::kAutomationError);
+    return false;
+  }
+  SetLastErr(0);
+  return true;
+}
