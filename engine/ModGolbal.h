@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/com/dispatch.h"  // Variant holds ComPtr<IDispatch>: needs the full class
 #include "platform/com/variant.h"
 #include "platform/xml/document.h"
 
