@@ -1,0 +1,146 @@
+// Counter synchronisation: raises the counter of a serial key to the highest serial
+// already used in a business table, so that the next request continues after it.
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ModError.h"
+#include "engine/ModGolbal.h"
+#include "engine/clsBillNumber.h"
+#include "platform/com/error.h"
+#include "platform/db/connection.h"
+
+using pqcom::ComError;
+using pqcom::Variant;
+
+namespace {
+
+// The first n characters (code points) of a UTF-8 text; the whole text when shorter.
+std::string LeftChars(const std::string& s, std::size_t n) {
+  std::size_t i = 0;
+  for (std::size_t seen = 0; i < s.size(); ++i) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+      if (seen == n) break;
+      ++seen;
+    }
+  }
+  return s.substr(0, i);
+}
+
+// A decimal number, as a counter's next number is written: blanks around it, a sign,
+// digits with at most one decimal point. *value receives it.
+bool ReadDecimal(const std::string& text, double* value) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return false;
+  const std::string t = text.substr(first, text.find_last_not_of(' ') - first + 1);
+  std::size_t i = (t[0] == '+' || t[0] == '-') ? 1 : 0;
+  bool digit = false, point = false;
+  for (; i < t.size(); ++i) {
+    if (t[i] >= '0' && t[i] <= '9') {
+      digit = true;
+    } else if (t[i] == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (!digit) return false;
+  *value = std::stod(t);
+  return true;
+}
+
+// The largest serial of the codes that the scan's conditions select, as decimal text
+// ("" when no code qualified). *hadRow tells whether the aggregate returned a row.
+std::string ScanMax(pqdb::Connection& conn, const std::string& conditions,
+                    const std::vector<Variant>& params, const std::string& serial,
+                    const std::string& table, bool* hadRow) {
+  const pqdb::Dialect& d = conn.dialect();
+  pqdb::Recordset rs = conn.Query(
+      "SELECT MAX(" + d.ToNumber(serial) + ") AS MaxCode FROM " + table + " WHERE " + conditions,
+      params);
+  *hadRow = !rs.IsEOF();
+  return *hadRow ? NullToStr(rs.Field("MaxCode")) : std::string();
+}
+
+}  // namespace
+
+std::int32_t clsBillNumber::GetTotalLength() const {
+  const std::int64_t total = std::int64_t{Prefix1Len} + Prefix2Len + Prefix3Len + GlideLen;
+  if (total < std::numeric_limits<std::int32_t>::min() ||
+      total > std::numeric_limits<std::int32_t>::max())
+    throw ComError(pqcom::err::kOverflow);
+  return static_cast<std::int32_t>(total);
+}
+
+bool clsBillNumber::DataSynchronizationA(const std::string& sTableName,
+                                         const std::string& sFieldName,
+                                         const std::string& sVoucherCode,
+                                         const std::string& sSeed,
+                                         const std::string& strWhere) {
+  try {
+    const std::int32_t total = GetTotalLength();
+    const std::int64_t prefixLen = std::int64_t{total} - GlideLen;
+    if (prefixLen < 0) throw ComError(pqcom::err::kInvalidProcedureCall);
+    // Refused before any connection is made, so that nothing is read with such a name.
+    for (const std::string* name : {&sTableName, &sFieldName})
+      if (!pqdb::Dialect::IsValidIdentifier(*name))
+        throw ComError(pqcom::err::kInvalidProcedureCall,
+                       "A table or column name of the synchronisation is not a plain name.");
+
+    std::string firstMax, secondMax;
+    {
+      auto conn = pqdb::Connection::Open(m_Connect);
+      const pqdb::Dialect& d = conn->dialect();
+      const std::string table = d.QuoteIdentifier(sTableName);
+      const std::string field = d.QuoteIdentifier(sFieldName);
+      // Codes of the total length have their serial from prefixLen + 1 on. The positions
+      // are the engine's own numbers, written into the text because the dialect may
+      // repeat an expression it is given, and a "?" there would lose its place.
+      const std::string serial = "SUBSTR(" + field + ", " + std::to_string(prefixLen + 1) + ")";
+      const std::string codeFilter =
+          d.Length(field) + " = ? AND " + d.IsNumeric(serial);
+      const std::string hostFilter = strWhere.empty() ? "" : " AND (" + strWhere + ")";
+
+      // First scan, over every prefix. An aggregate cannot skip locked rows on either
+      // engine; both read the committed codes without waiting for locks instead.
+      bool hadRow = false;
+      firstMax = ScanMax(*conn, codeFilter + hostFilter, {Variant(total)}, serial, table, &hadRow);
+      if (!hadRow) throw ComError(billerr::kNoMaxRow);
+
+      // Second scan, over the codes of the document's prefix.
+      const std::string prefix =
+          LeftChars(sVoucherCode, static_cast<std::size_t>(prefixLen));
+      const std::string prefixFilter =
+          " AND " + d.Upper(d.Left(field, std::to_string(prefixLen))) + " = " + d.Upper("?");
+      secondMax = ScanMax(*conn, codeFilter + prefixFilter + hostFilter,
+                          {Variant(total), Variant(prefix)}, serial, table, &hadRow);
+    }
+
+    // Compared as text, character by character: "9" is above "10", any text above "".
+    const std::string maximum = firstMax > secondMax ? firstMax : secondMax;
+
+    std::string key = ConverContrapose(Glide, GlideLen, GlideRule, sSeed);
+    if (key.empty()) key = sSeed;
+
+    const std::string next = GetGlideNumber(key, false, "");
+    double nextNumber = 0;
+    const double right = ReadDecimal(next, &nextNumber) ? nextNumber - 1 : 0;
+    double unused = 0;
+    const std::int32_t left = StrToLng(maximum);
+    if (ReadDecimal(maximum, &unused) && left > right) {
+      // A write that fails must not pass for a synchronisation that ran to its end.
+      if (GetGlideNumber(key, true, std::to_string(left)).empty()) {
+        SetLastErr(billerr::kNoSerial);
+        return false;
+      }
+    }
+    return true;
+  } catch (const ComError& e) {
+    SetLastErr(e.number());
+  } catch (...) {
+    SetLastErr(pqcom::err::kAutomationError);
+  }
+  return false;
+}
