@@ -1,0 +1,236 @@
+#include "engine/SerialCounter.h"
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <random>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/com/dispatch.h"  // a Variant may hold an IDispatch: needs the full class
+#include "platform/db/connection.h"
+
+#ifdef PQ_TEST_HOOKS
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+#endif
+
+namespace {
+
+using pqcom::Variant;
+using pqdb::Connection;
+using pqdb::DbError;
+
+// The WHERE condition that names a variant's counter row, with its parameters.
+struct KeyFilter {
+  std::string where;
+  std::vector<Variant> params;
+};
+
+KeyFilter FilterFor(CounterVariant variant, const CounterRule& rule, const std::string& key) {
+  switch (variant) {
+    case CounterVariant::A:
+      return {"iRdFlagSeed = ? AND cContent = ? AND cSeed = ?",
+              {Variant(rule.iIsRdVoucher), Variant(rule.Glide), Variant(key)}};
+    case CounterVariant::B:
+      return {"iRdFlagSeed = ? AND cContent IS NULL", {Variant(rule.iIsRdVoucher)}};
+    case CounterVariant::C:
+      return {"CardNumber = ? AND cContent = ? AND cSeed = ?",
+              {Variant(rule.CardNumber), Variant(rule.Glide), Variant(key)}};
+    case CounterVariant::D:
+      break;
+  }
+  return {"CardNumber = ? AND cContent IS NULL", {Variant(rule.CardNumber)}};
+}
+
+// The INSERT of a new key's row; columns not named stay Null.
+std::pair<std::string, std::vector<Variant>> InsertFor(CounterVariant variant,
+                                                        const CounterRule& rule,
+                                                        const std::string& key,
+                                                        const std::string& number) {
+  switch (variant) {
+    case CounterVariant::A:
+      return {"INSERT INTO VoucherHistory (CardNumber, iRdFlagSeed, cContent, cContentRule, "
+              "cSeed, cNumber) VALUES (?, ?, ?, ?, ?, ?)",
+              {Variant(rule.CardNumber), Variant(rule.iIsRdVoucher), Variant(rule.Glide),
+               Variant(rule.GlideRule), Variant(key), Variant(number)}};
+    case CounterVariant::B:
+      return {"INSERT INTO VoucherHistory (iRdFlagSeed, cNumber) VALUES (?, ?)",
+              {Variant(rule.iIsRdVoucher), Variant(number)}};
+    case CounterVariant::C:
+      return {"INSERT INTO VoucherHistory (CardNumber, cContent, cContentRule, cSeed, cNumber) "
+              "VALUES (?, ?, ?, ?, ?)",
+              {Variant(rule.CardNumber), Variant(rule.Glide), Variant(rule.GlideRule),
+               Variant(key), Variant(number)}};
+    case CounterVariant::D:
+      break;
+  }
+  return {"INSERT INTO VoucherHistory (CardNumber, cNumber) VALUES (?, ?)",
+          {Variant(rule.CardNumber), Variant(number)}};
+}
+
+bool IsWholeDecimal(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A begun transaction is closed whatever happened; a rollback that fails leaves the
+// transaction open, so the connection is closed instead of going back to the pool.
+void RollbackQuietly(Connection* cn) {
+  if (cn == nullptr) return;
+  try {
+    if (cn->InTransaction()) cn->RollbackTrans();
+  } catch (...) {
+  }
+}
+
+// A short randomized pause after a lost race, growing with the attempts, so that steps
+// that collided do not collide again in lock step.
+void BackOff(int attempt) {
+  thread_local std::minstd_rand rng{std::random_device{}()};
+  const int cap = std::min(50 << std::min(attempt, 8), 20000);  // microseconds
+  std::uniform_int_distribution<int> pause(0, cap);
+  std::this_thread::sleep_for(std::chrono::microseconds(pause(rng)));
+}
+
+#ifdef PQ_TEST_HOOKS
+// Test-only: with PQ_TEST_COUNTER_PAUSE naming a file, a saving step creates that file
+// after its write and waits before the commit while the file exists (at most a minute),
+// so that a test can kill a process that holds a counter's lock, or let it go on by
+// removing the file. Read once; off when the variable is not set.
+void PauseBeforeCommit() {
+  static const std::string marker = [] {
+    const char* v = std::getenv("PQ_TEST_COUNTER_PAUSE");
+    return std::string(v != nullptr ? v : "");
+  }();
+  if (marker.empty()) return;
+  if (std::FILE* f = std::fopen(marker.c_str(), "w")) {
+    std::fprintf(f, "%ld\n", static_cast<long>(::getpid()));
+    std::fclose(f);
+  }
+  for (int i = 0; i < 6000 && ::access(marker.c_str(), F_OK) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+#endif
+
+}  // namespace
+
+CounterVariant ChooseCounterVariant(const CounterRule& rule) {
+  const bool perRdType = rule.bRDFlag && rule.iIsRdVoucher != 0;
+  if (perRdType) return rule.Glide.empty() ? CounterVariant::B : CounterVariant::A;
+  return rule.Glide.empty() ? CounterVariant::D : CounterVariant::C;
+}
+
+std::optional<std::string> NextCounterNumber(std::string_view stored) {
+  const auto first = stored.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::nullopt;
+  stored = stored.substr(first, stored.find_last_not_of(' ') - first + 1);
+  if (!IsWholeDecimal(stored)) return std::nullopt;
+
+  const auto significant = stored.find_first_not_of('0');
+  std::string number(significant == std::string_view::npos ? std::string_view("0")
+                                                             : stored.substr(significant));
+  // Decimal increment from the last digit, carrying as far as needed.
+  auto it = number.rbegin();
+  for (; it != number.rend() && *it == '9'; ++it) *it = '0';
+  if (it == number.rend())
+    number.insert(number.begin(), '1');
+  else
+    ++*it;
+  return number;
+}
+
+SerialCounter::SerialCounter(std::string connectString, CounterRule rule)
+    : connect_(std::move(connectString)),
+      rule_(std::move(rule)),
+      variant_(ChooseCounterVariant(rule_)) {}
+
+std::optional<std::string> SerialCounter::Step(const std::string& keyValue, bool bSave,
+                                               const std::string& givenNumber,
+                                               bool withOutMTS) const {
+  for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+    std::string serial;
+    switch (Attempt(keyValue, bSave, givenNumber, withOutMTS, &serial)) {
+      case Outcome::Done:
+        return serial;
+      case Outcome::Failed:
+        return std::nullopt;
+      case Outcome::Lost:
+        BackOff(attempt);
+        break;
+    }
+  }
+  return std::nullopt;
+}
+
+SerialCounter::Outcome SerialCounter::Attempt(const std::string& keyValue, bool bSave,
+                                              const std::string& givenNumber, bool withOutMTS,
+                                              std::string* serial) const {
+  std::unique_ptr<Connection> cn;
+  bool inserting = false;
+  try {
+    cn = Connection::Open(connect_);
+    if (!withOutMTS)
+      cn->BeginTrans(bSave ? pqdb::TransactionIntent::Write : pqdb::TransactionIntent::Read);
+
+    const bool withBasis = variant_ == CounterVariant::A || variant_ == CounterVariant::C;
+    if (withBasis && keyValue.empty()) {
+      *serial = rule_.StartNumber;
+    } else {
+      const KeyFilter key = FilterFor(variant_, rule_, keyValue);
+      std::string select = "SELECT cNumber FROM VoucherHistory WHERE " + key.where;
+      if (bSave) select += cn->dialect().ForUpdate();
+      pqdb::Recordset rs = cn->Query(select, key.params);
+
+      if (rs.IsEOF()) {
+        if (bSave) {
+          auto [insert, params] = InsertFor(variant_, rule_, keyValue,
+                                            givenNumber.empty() ? rule_.StartNumber : givenNumber);
+          inserting = true;
+          cn->Execute(insert, params);
+          inserting = false;
+        }
+        *serial = rule_.StartNumber;
+      } else {
+        // A Null number is no number: the step fails rather than make a second row.
+        const Variant& stored = rs.Field("cNumber");
+        if (stored.IsNull()) throw pqcom::ComError(pqcom::err::kTypeMismatch);
+        const std::string read = stored.ToTextOr();
+        const std::optional<std::string> next = NextCounterNumber(read);
+        if (!next) throw pqcom::ComError(pqcom::err::kTypeMismatch);
+        const std::string number = givenNumber.empty() ? *next : givenNumber;
+
+        if (bSave) {
+          std::vector<Variant> params{Variant(number)};
+          params.insert(params.end(), key.params.begin(), key.params.end());
+          params.emplace_back(read);
+          const std::int64_t changed = cn->Execute(
+              "UPDATE VoucherHistory SET cNumber = ? WHERE " + key.where + " AND cNumber = ?",
+              params);
+          // No row changed: another step advanced the counter after our read.
+          if (changed == 0) {
+            RollbackQuietly(cn.get());
+            return Outcome::Lost;
+          }
+        }
+        *serial = number;
+      }
+    }
+
+#ifdef PQ_TEST_HOOKS
+    if (bSave) PauseBeforeCommit();
+#endif
+    if (!withOutMTS) cn->CommitTrans();
+    return Outcome::Done;
+  } catch (const DbError& e) {
+    RollbackQuietly(cn.get());
+    // A concurrent first request made the row: read it again and advance it.
+    if (inserting && e.kind() == DbError::Kind::Constraint) return Outcome::Lost;
+    return Outcome::Failed;
+  } catch (...) {
+    RollbackQuietly(cn.get());
+    return Outcome::Failed;
+  }
+}

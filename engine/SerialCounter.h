@@ -1,0 +1,77 @@
+// SerialCounter: the counter step of the numbering engine. One counter row of
+// VoucherHistory per counter key holds the last serial issued for that key, as decimal
+// text in cNumber. A step either previews the next serial (nothing read under lock,
+// nothing written) or issues it (the row created or advanced).
+//
+// Contract of a saving step:
+//  - the number it returns is stored: it is returned only after the write (and, in a
+//    transaction of its own, the commit) has succeeded;
+//  - no two saving steps for one counter key return the same number, whether they run in
+//    a transaction of their own or not: the existing row is advanced by compare-and-set
+//    (key columns and the number that was read), a new key's row is inserted under the
+//    database's unique key of the variant, and a step that loses either race is rolled
+//    back and tried again, a bounded number of times;
+//  - a failure leaves nothing behind: a begun transaction is rolled back and a
+//    connection whose transaction could not be closed is not given back to the pool.
+//
+// Every value is a bound parameter: the receive/send type as a 32-bit number, every other
+// value as text.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The fields of the numbering rule that choose and key a counter.
+struct CounterRule {
+  std::string CardNumber;
+  bool bRDFlag = false;
+  std::int32_t iIsRdVoucher = 0;
+  std::string Glide;       // kind code of the serial basis; empty for none
+  std::string GlideRule;   // recorded on a new row, never read
+  std::string StartNumber; // the serial of a new key
+};
+
+// The four kinds of counter row:
+//  A  receive/send type with serial basis: iRdFlagSeed, cContent, cSeed
+//  B  receive/send type without serial basis: iRdFlagSeed, cContent Null
+//  C  bill type with serial basis: CardNumber, cContent, cSeed
+//  D  bill type without serial basis: CardNumber, cContent Null
+enum class CounterVariant { A, B, C, D };
+
+CounterVariant ChooseCounterVariant(const CounterRule& rule);
+
+// The number after a stored one: a whole decimal number, blanks around it allowed, in
+// decimal without leading zeros ("007" gives "8"); nothing for a text that is not a whole
+// decimal number. Any length: the counter never overflows.
+std::optional<std::string> NextCounterNumber(std::string_view stored);
+
+class SerialCounter {
+ public:
+  SerialCounter(std::string connectString, CounterRule rule);
+
+  // One counter step for the key value.
+  //  bSave        true issues and writes; false previews (no lock, no write).
+  //  givenNumber  when not empty, the number the counter is set to instead of advanced.
+  //  withOutMTS   true: no transaction statements of the step's own; each statement
+  //               commits by itself.
+  // Returns the serial (decimal, no zero fill), or nothing when no serial could be
+  // issued or previewed. Never throws; records no error number.
+  //
+  // With a serial basis (variants A and C) an empty key gives StartNumber; nothing is
+  // read or written.
+  std::optional<std::string> Step(const std::string& keyValue, bool bSave,
+                                  const std::string& givenNumber, bool withOutMTS) const;
+
+  // How often a saving step that lost a race is tried in all before it fails.
+  static constexpr int kMaxAttempts = 40;
+
+ private:
+  enum class Outcome { Done, Lost, Failed };
+  Outcome Attempt(const std::string& keyValue, bool bSave, const std::string& givenNumber,
+                  bool withOutMTS, std::string* serial) const;
+
+  std::string connect_;
+  CounterRule rule_;
+  CounterVariant variant_;
+};

@@ -1,0 +1,105 @@
+// The number request: the document description in, the document code out.
+#include <array>
+#include <memory>
+
+#include "engine/DateRule.h"
+#include "engine/ModError.h"
+#include "engine/ModGolbal.h"
+#include "engine/SystemBeep.h"
+#include "engine/clsBillNumber.h"
+#include "engine/clsSingle.h"
+#include "platform/text/ansi.h"
+#include "platform/xml/document.h"
+
+namespace {
+constexpr int kDateKind = 2;
+}
+
+std::string clsBillNumber::GetNumber(const std::string& xmlString, bool bSaveAndValidate) {
+  const std::unique_ptr<pqxml::Document> doc = pqxml::Document::Load(xmlString);
+  if (!doc) return {};
+
+  struct Slot {
+    const std::string& kind;
+    std::int32_t len;
+    const std::string& rule;
+  };
+  const std::array<Slot, 3> slots{{{Prefix1, Prefix1Len, Prefix1Rule},
+                                   {Prefix2, Prefix2Len, Prefix2Rule},
+                                   {Prefix3, Prefix3Len, Prefix3Rule}}};
+  std::array<std::string, 3> values;
+  std::array<std::string, 3> parts;
+
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    const Slot& slot = slots[i];
+    if (slot.kind.empty()) continue;
+    values[i] = GetSeedFromXml(doc.get(), slot.kind);
+    if (values[i].empty()) {
+      SetLastErr(billerr::kNoPrefixValue);
+      return {};
+    }
+    parts[i] = ConverContrapose(slot.kind, slot.len, slot.rule, values[i]);
+    if (parts[i].empty()) {
+      SetLastErr(billerr::kPrefixNotConverted);
+      parts[i] = FitToLength(values[i], slot.len);
+    }
+  }
+
+  std::string key;
+  if (const int glide = GetGlideIndex(); glide != 0) {
+    key = parts[glide - 1];
+    const clsSingle* basis = FindSingle(Glide);
+    if (basis != nullptr && basis->iContentType == kDateKind) {
+      // The key follows the document's own date, so a period starts a counter of its
+      // own; a value that is no date keys by the zero date.
+      pqcom::DateParts date;
+      ParseDocumentDate(values[glide - 1], &date);
+      key = FormatDate(date, GetDateFormat(GlideRule));
+    }
+  }
+
+  const std::string serial = GetGlideNumber(key, bSaveAndValidate, {});
+  // Prefix parts without a serial are no document code.
+  if (serial.empty()) {
+    SetLastErr(billerr::kNoSerial);
+    return {};
+  }
+
+  std::string code = parts[0] + parts[1] + parts[2];
+  if (static_cast<std::int64_t>(pqtext::CharCount(serial)) > GlideLen) {
+    SystemBeep();
+    SetLastErr(billerr::kSerialTooLong);
+    return {};
+  }
+  return code + ZeroPadLeft(serial, GlideLen);
+}
+
+std::string clsBillNumber::FitToLength(const std::string& text, std::int32_t nLen) const {
+  try {
+    if (nLen < 0) return text;
+    const std::int32_t bytes = GetByteLen(text);
+    // A text that does not convert measures 0 bytes: that is a failure, not a length.
+    if (bytes == 0 && !text.empty()) return text;
+    if (bytes == nLen) return text;
+    if (bytes < nLen) return std::string(static_cast<std::size_t>(nLen - bytes), '0') + text;
+    return std::string(pqtext::CharPrefix(text, static_cast<std::size_t>(nLen)));
+  } catch (...) {
+    return text;
+  }
+}
+
+std::string clsBillNumber::GetSeedFromXml(const pqxml::Document* doc,
+                                          const std::string& cContent) const {
+  if (doc == nullptr || cContent.empty()) return {};
+  const pqxml::Element prefix = doc->FindElement("前缀", "对象名称", cContent);
+  if (!prefix) return {};
+  return prefix.GetAttribute("种子").value_or(std::string());
+}
+
+int clsBillNumber::GetGlideIndex() const {
+  if (Glide.empty()) return 0;
+  if (Prefix1 == Glide) return 1;
+  if (Prefix2 == Glide) return 2;
+  if (Prefix3 == Glide) return 3;
+  return 0;
+}
