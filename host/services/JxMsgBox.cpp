@@ -1,0 +1,52 @@
+#include "host/services/JxMsgBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "platform/controls/MessageBox.h"
+
+namespace pqhost {
+
+namespace {
+
+bool IsYesNo(std::int32_t buttons) { return (buttons & 0xF) == 4; }
+
+std::int32_t ShowQtBox(const std::string& prompt, std::int32_t buttons, const std::string& title) {
+  if (!qApp) return IsYesNo(buttons) ? 6 : 1;
+  QMessageBox box(QApplication::activeWindow());
+  box.setWindowTitle(QString::fromStdString(title));
+  box.setText(QString::fromStdString(prompt));
+  switch (buttons & 0x70) {
+    case 16: box.setIcon(QMessageBox::Critical); break;
+    case 32: box.setIcon(QMessageBox::Question); break;
+    case 48: box.setIcon(QMessageBox::Warning); break;
+    case 64: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+  }
+  if (IsYesNo(buttons)) {
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    return box.exec() == QMessageBox::Yes ? 6 : 7;
+  }
+  box.setStandardButtons(QMessageBox::Ok);
+  box.exec();
+  return 1;
+}
+
+}  // namespace
+
+const pqcom::DispatchTable<JxMsgBox>& JxMsgBox::Members() {
+  static const auto table = pqcom::DispatchTable<JxMsgBox>().Method(
+      "ShowMsgBox", 1, [](JxMsgBox&, std::span<pqcom::Variant> args) {
+        const std::string prompt = pqcom::Arg(args, 0).ToText();
+        const pqcom::Variant& buttonsArg = pqcom::Arg(args, 1);
+        const pqcom::Variant& titleArg = pqcom::Arg(args, 2);
+        const std::int32_t buttons = buttonsArg.IsMissing() ? 0 : buttonsArg.ToLong();
+        const std::string title = titleArg.IsMissing() ? std::string() : titleArg.ToText();
+        std::int32_t answer = pqui::ScriptedMessageBox("host", prompt, buttons, title);
+        if (answer < 0) answer = ShowQtBox(prompt, buttons, title);
+        return pqcom::Variant(answer);
+      });
+  return table;
+}
+
+}  // namespace pqhost
