@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/text/ansi.h"
+
+TEST(AnsiText, CharCountCountsCodePoints) {
+  const std::pair<const char*, std::size_t> cases[] = {
+      {"", 0}, {"AB", 2}, {"中文", 2}, {"A中B", 3}, {"😀", 1}, {"é", 1},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(pqtext::CharCount(text), expected) << text;
+}
+
+TEST(AnsiText, CharPrefixKeepsWholeCharacters) {
+  const struct {
+    const char* text;
+    std::size_t n;
+    const char* expected;
+  } cases[] = {
+      {"中文字", 0, ""}, {"中文字", 2, "中文"}, {"中文字", 3, "中文字"},
+      {"中文字", 9, "中文字"}, {"A中B", 2, "A中"}, {"", 1, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pqtext::CharPrefix(c.text, c.n), c.expected) << c.text;
+}
+
+TEST(AnsiText, CodePageByNumberOrNameAndChangesTakeEffect) {
+  const char* old = std::getenv("PQ_ANSI_CODEPAGE");
+  const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+
+  setenv("PQ_ANSI_CODEPAGE", "GBK", 1);
+  EXPECT_EQ(pqtext::AnsiByteLength("中文"), 4);
+  setenv("PQ_ANSI_CODEPAGE", "UTF-8", 1);
+  EXPECT_EQ(pqtext::AnsiByteLength("中文"), 6);
+  setenv("PQ_ANSI_CODEPAGE", "1252", 1);
+  EXPECT_EQ(pqtext::AnsiByteLength("中文"), std::nullopt);
+  EXPECT_EQ(pqtext::AnsiByteLength("é"), 1);
+
+  unsetenv("PQ_ANSI_CODEPAGE");
+  // Longer than the converter's buffer, on a second thread with a converter of its own.
+  const std::string longText = std::string(1000, 'a') + std::string(700, 'x') + "中";
+  std::thread([&] { EXPECT_EQ(pqtext::AnsiByteLength(longText), 1702); }).join();
+  // A character cut in half at the end of the text does not convert.
+  EXPECT_EQ(pqtext::AnsiByteLength(std::string("中").substr(0, 2)), std::nullopt);
+
+  if (saved) setenv("PQ_ANSI_CODEPAGE", saved->c_str(), 1);
+}

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/xml/document.h"
+
+using pqxml::Document;
+
+namespace {
+
+// A filled-in document description as a host sends it back.
+const char* const kDescription =
+    "<?xml version='1.0' encoding='utf-8' standalone='yes'?>\r\n"
+    "<单据编号 单据类型='0301' 编号长度='12'>\r\n"
+    "<前缀 对象名称='部门' 种子='D01'/>\r\n"
+    "<分组><前缀 对象名称='Dept' 种子='nested'/></分组>\r\n"
+    "<前缀 对象名称='Dept' 种子='later'/>\r\n"
+    "<前缀 对象名称='Empty'/>\r\n"
+    "<前缀 对象名称='Quoted' 种子='&apos;&amp;&lt;&#x4E2D;&quot;'/>\r\n"
+    "</单据编号>";
+
+std::string Seed(const Document& doc, const char* kind) {
+  pqxml::Element e = doc.FindElement("前缀", "对象名称", kind);
+  if (!e) return "<none>";
+  return e.GetAttribute("种子").value_or("<no attribute>");
+}
+
+}  // namespace
+
+TEST(XmlDocument, ReadsTheDocumentDescription) {
+  auto doc = Document::Load(kDescription);
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->DocumentElement().Name(), "单据编号");
+  EXPECT_EQ(doc->DocumentElement().GetAttribute("编号长度"), "12");
+  EXPECT_EQ(Seed(*doc, "部门"), "D01");
+  EXPECT_EQ(Seed(*doc, "Dept"), "nested");  // document order, at any depth
+  EXPECT_EQ(Seed(*doc, "dept"), "<none>");  // letter case counts
+  EXPECT_EQ(Seed(*doc, "Empty"), "<no attribute>");
+  EXPECT_EQ(Seed(*doc, "Quoted"), "'&<中\"");
+  EXPECT_EQ(Seed(*doc, "单据类型"), "<none>");
+  EXPECT_TRUE(doc->FindElement("单据编号", "单据类型", "0301"));  // the root itself counts
+}
+
+TEST(XmlDocument, TextIsUtf8WhateverTheDeclarationSays) {
+  auto doc = Document::Load("<?xml version='1.0' encoding='gb2312'?><a b='中文'/>");
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->DocumentElement().GetAttribute("b"), "中文");
+}
+
+TEST(XmlDocument, NotWellFormedGivesNoDocumentAndPrintsNothing) {
+  const char* const cases[] = {
+      "",
+      "not xml",
+      "<a>",
+      "<a></b>",
+      "<a/><b/>",
+      "<a x='1' x='2'/>",
+      "<a b='<'/>",
+      "<a>&undeclared;</a>",
+      "<a b='1' c=2/>",
+      "<?xml version='1.0'?>",
+      "<a>\xff\xfe</a>",
+  };
+  for (const char* text : cases) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Document::Load(text), nullptr) << text;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << text;
+  }
+}
+
+TEST(XmlDocument, RefusesDocumentTypeDeclarations) {
+  const char* const cases[] = {
+      // external entities: a file and a network address
+      "<!DOCTYPE a [<!ENTITY x SYSTEM 'file:///etc/passwd'>]><a b='&x;'>&x;</a>",
+      "<!DOCTYPE a [<!ENTITY x SYSTEM 'http://127.0.0.1:9/x'>]><a>&x;</a>",
+      "<!DOCTYPE a SYSTEM 'http://127.0.0.1:9/a.dtd'><a/>",
+      "<!DOCTYPE a [<!ENTITY % p SYSTEM 'http://127.0.0.1:9/p'> %p;]><a/>",
+      // an internal entity, and the classic expansion bomb
+      "<!DOCTYPE a [<!ENTITY x 'y'>]><a b='&x;'/>",
+      "<!DOCTYPE a [<!ATTLIST a b CDATA 'default'>]><a/>",
+  };
+  for (const char* text : cases) EXPECT_EQ(Document::Load(text), nullptr) << text;
+
+  std::string bomb = "<?xml version='1.0'?><!DOCTYPE lolz [<!ENTITY lol0 'lollollollollol'>";
+  for (int i = 1; i < 10; ++i) {
+    bomb += "<!ENTITY lol" + std::to_string(i) + " '";
+    for (int j = 0; j < 10; ++j) bomb += "&lol" + std::to_string(i - 1) + ";";
+    bomb += "'>";
+  }
+  bomb += "]><lolz b='&lol9;'>&lol9;</lolz>";
+  EXPECT_EQ(Document::Load(bomb), nullptr);
+}
+
+TEST(XmlDocument, OneMegabyteAttribute) {
+  const std::string value(1 << 20, 'x');
+  auto doc = Document::Load("<r><前缀 对象名称='K' 种子='" + value + "'/></r>");
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->FindElement("前缀", "对象名称", "K").GetAttribute("种子"), value);
+  EXPECT_FALSE(doc->FindElement("前缀", "对象名称", value));
+}
+
+TEST(XmlDocument, EmptyElementAnswersNothing) {
+  pqxml::Element none;
+  EXPECT_FALSE(none);
+  EXPECT_EQ(none.Name(), "");
+  EXPECT_EQ(none.GetAttribute("x"), std::nullopt);
+}
