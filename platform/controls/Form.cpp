@@ -1,0 +1,99 @@
+#include "platform/controls/Form.h"
+
+#include <algorithm>
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QKeyEvent>
+
+#include "platform/controls/Help.h"
+
+namespace pqui {
+
+class Form::Window : public QDialog {
+ public:
+  explicit Window(Form* form) : form_(form) { setAttribute(Qt::WA_DeleteOnClose, false); }
+
+  bool closing = false;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    if (closing || form_->UserClose()) {
+      e->accept();
+    } else {
+      e->ignore();
+    }
+  }
+  void reject() override {
+    // Esc takes the same road as the close box.
+    if (!closing) form_->UserClose();
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (e->key() == Qt::Key_F1) {
+      ShowHelp(AppHelpFile(), form_->HelpContextID());
+      e->accept();
+      return;
+    }
+    QDialog::keyPressEvent(e);
+  }
+
+ private:
+  Form* form_;
+};
+
+Form::Form(std::string typeName) : Control(std::move(typeName), nullptr, new Window(this)) {}
+
+Form::~Form() {
+  // Controls are members of the derived form and are gone by now; the window goes with
+  // the base class.
+}
+
+QDialog* Form::dialog() const { return static_cast<QDialog*>(widget()); }
+
+void Form::Unregister(Control* c) {
+  controls_.erase(std::remove(controls_.begin(), controls_.end(), c), controls_.end());
+}
+
+void Form::ShowModal() {
+  auto* w = static_cast<Window*>(widget());
+  if (!w) return;
+  modal_ = true;
+  w->closing = false;
+  w->exec();
+  modal_ = false;
+}
+
+void Form::Show() {
+  auto* w = static_cast<Window*>(widget());
+  if (!w) return;
+  w->closing = false;
+  w->show();
+}
+
+bool Form::Unload(std::int16_t mode) {
+  std::int16_t cancel = 0;
+  if (QueryUnload) QueryUnload(cancel, mode);
+  if (cancel) return false;
+  Finish();
+  return true;
+}
+
+bool Form::UserClose() {
+  bool closed = false;
+  RunUserEvent([&] { closed = Unload(vbFormControlMenu); });
+  return closed;
+}
+
+void Form::Finish() {
+  auto* w = static_cast<Window*>(widget());
+  if (!w) return;
+  w->closing = true;
+  if (modal_) {
+    w->done(0);
+  } else {
+    w->hide();
+  }
+  if (Unloaded) Unloaded();
+}
+
+}  // namespace pqui

@@ -1,0 +1,77 @@
+#include "platform/controls/PQEDIT.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+#include "platform/com/error.h"
+
+namespace pqui {
+
+class PQEDIT::FocusWatch : public QObject {
+ public:
+  explicit FocusWatch(PQEDIT* edit) : QObject(edit->widget()), edit_(edit) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::FocusOut) RunUserEvent(edit_->LostFocus);
+    return QObject::eventFilter(watched, e);
+  }
+
+ private:
+  PQEDIT* edit_;
+};
+
+PQEDIT::PQEDIT(Control* container)
+    : Control("PQEDIT", container, new QLineEdit(container ? container->ClientWidget() : nullptr)),
+      focusWatch_(new FocusWatch(this)) {
+  QLineEdit* e = lineEdit();
+  e->installEventFilter(focusWatch_);
+  QObject::connect(e, &QLineEdit::textChanged, e, [this](const QString&) { RunUserEvent(Change); });
+  SetMaxLength(0);
+  SetBackColor(kColorWhite);
+}
+
+PQEDIT::~PQEDIT() {
+  if (QLineEdit* e = lineEdit()) e->removeEventFilter(focusWatch_);
+}
+
+QLineEdit* PQEDIT::lineEdit() const { return static_cast<QLineEdit*>(widget()); }
+
+std::string PQEDIT::Text() const { return lineEdit()->text().toStdString(); }
+
+void PQEDIT::SetText(const std::string& text) {
+  QLineEdit* e = lineEdit();
+  const QString before = e->text();
+  {
+    QSignalBlocker block(e);
+    e->setText(QString::fromStdString(text));
+  }
+  if (e->text() != before && Change) Change();
+}
+
+void PQEDIT::SetMaxLength(std::int32_t length) {
+  if (length < 0) throw pqcom::ComError(380, "Invalid property value");
+  QLineEdit* e = lineEdit();
+  const QString before = e->text();
+  maxLength_ = length;
+  {
+    QSignalBlocker block(e);
+    e->setMaxLength(length == 0 ? 32767 : length);
+  }
+  if (e->text() != before && Change) Change();
+}
+
+bool PQEDIT::Locked() const { return lineEdit()->isReadOnly(); }
+
+void PQEDIT::SetLocked(bool locked) { lineEdit()->setReadOnly(locked); }
+
+void PQEDIT::SetBackColor(std::uint32_t color) {
+  backColor_ = color;
+  QLineEdit* e = lineEdit();
+  QPalette pal = e->palette();
+  pal.setColor(QPalette::Base, ToQColor(color));
+  e->setPalette(pal);
+}
+
+}  // namespace pqui

@@ -1,0 +1,44 @@
+// PQEDIT: a one-line edit box. Setting Text to another text raises Change before it
+// returns; so does typing. LostFocus is raised when the box loses the keyboard focus.
+//
+// MaxLength counts characters; 0 means no limit. Lowering it below the length of the
+// text cuts the text (raising Change).
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/controls/Control.h"
+
+class QLineEdit;
+
+namespace pqui {
+
+class PQEDIT : public Control {
+ public:
+  explicit PQEDIT(Control* container);
+  ~PQEDIT() override;
+
+  std::string Text() const;
+  void SetText(const std::string& text);
+  std::int32_t MaxLength() const { return maxLength_; }
+  void SetMaxLength(std::int32_t length);
+  bool Locked() const;
+  void SetLocked(bool locked);
+
+  std::uint32_t BackColor() const override { return backColor_; }
+  void SetBackColor(std::uint32_t color) override;
+
+  std::function<void()> Change;
+  std::function<void()> LostFocus;
+
+  QLineEdit* lineEdit() const;
+
+ private:
+  class FocusWatch;
+  FocusWatch* focusWatch_;
+  std::int32_t maxLength_ = 0;
+  std::uint32_t backColor_ = kColorWhite;
+};
+
+}  // namespace pqui

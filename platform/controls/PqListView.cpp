@@ -1,0 +1,160 @@
+#include "platform/controls/PqListView.h"
+
+#include <QHeaderView>
+#include <QIcon>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+
+#include "platform/com/error.h"
+#include "platform/controls/ImageList.h"
+
+namespace pqui {
+
+namespace {
+// Twips are 1/1440 inch; the dialogs are laid out at 96 pixels to the inch.
+int TwipsToPixels(std::int32_t twips) { return twips / 15; }
+}  // namespace
+
+// ---- ListItem ----
+
+std::string ListItem::Text() const { return text(0).toStdString(); }
+
+void ListItem::SetText(const std::string& text) { setText(0, QString::fromStdString(text)); }
+
+std::string ListItem::SubItems(int index) const {
+  if (index < 1 || index >= list_->ColumnHeaderCount()) throw pqcom::ComError(380, "Invalid property value");
+  return text(index).toStdString();
+}
+
+void ListItem::SetSubItems(int index, const std::string& text) {
+  if (index < 1 || index >= list_->ColumnHeaderCount()) throw pqcom::ComError(380, "Invalid property value");
+  setText(index, QString::fromStdString(text));
+}
+
+std::int32_t ListItem::Index() const { return list_->treeWidget()->indexOfTopLevelItem(const_cast<ListItem*>(this)) + 1; }
+
+bool ListItem::operator<(const QTreeWidgetItem& other) const {
+  const int column = list_->sortKey_;
+  return text(column).localeAwareCompare(other.text(column)) < 0;
+}
+
+// ---- ColumnHeader ----
+
+std::string ColumnHeader::Text() const {
+  return list_->treeWidget()->headerItem()->text(index_ - 1).toStdString();
+}
+
+void ColumnHeader::SetIcon(int icon) {
+  icon_ = icon;
+  const ImageList* images = list_->headerIcons_;
+  list_->treeWidget()->headerItem()->setIcon(index_ - 1, images && icon ? images->Icon(icon) : QIcon());
+}
+
+// ---- PqListView ----
+
+PqListView::PqListView(Control* container)
+    : Control("PqListView", container, new QTreeWidget(container ? container->ClientWidget() : nullptr)) {
+  QTreeWidget* t = treeWidget();
+  t->setRootIsDecorated(false);
+  t->setItemsExpandable(false);
+  t->setUniformRowHeights(true);
+  t->setAllColumnsShowFocus(true);
+  t->setSelectionBehavior(QAbstractItemView::SelectRows);
+  t->setSelectionMode(QAbstractItemView::SingleSelection);
+  t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  t->setAlternatingRowColors(false);
+  t->setStyleSheet("QTreeView::item { border-right: 1px solid #d8d8d8; border-bottom: 1px solid #d8d8d8; }");
+  t->header()->setSectionsClickable(true);
+  t->header()->setStretchLastSection(false);
+  t->header()->setSortIndicatorShown(false);
+  ShowHeaders();
+  QObject::connect(t, &QTreeWidget::itemClicked, t, [this](QTreeWidgetItem* item, int) {
+    if (item) RunUserEvent([&] {
+        if (ItemClick) ItemClick(*static_cast<ListItem*>(item));
+      });
+  });
+  QObject::connect(t->header(), &QHeaderView::sectionClicked, t, [this](int section) {
+    if (section < 0 || section >= ColumnHeaderCount()) return;
+    sortKey_ = section;
+    RunUserEvent([&] {
+      if (ColumnClick) ColumnClick(*headers_[static_cast<std::size_t>(section)]);
+    });
+  });
+}
+
+PqListView::~PqListView() = default;
+
+QTreeWidget* PqListView::treeWidget() const { return static_cast<QTreeWidget*>(widget()); }
+
+void PqListView::ClearListItems() { treeWidget()->clear(); }
+
+ListItem& PqListView::AddListItem(const std::string& text) {
+  auto* item = new ListItem(this);
+  item->SetText(text);
+  treeWidget()->addTopLevelItem(item);
+  if (sorted_) Resort();
+  return *item;
+}
+
+std::int32_t PqListView::ListItemCount() const { return treeWidget()->topLevelItemCount(); }
+
+ListItem& PqListView::ListItems(std::int32_t index) const {
+  if (index < 1 || index > ListItemCount()) throw pqcom::ComError(35600, "Index out of bounds");
+  return *static_cast<ListItem*>(treeWidget()->topLevelItem(index - 1));
+}
+
+ListItem* PqListView::SelectedItem() const { return static_cast<ListItem*>(treeWidget()->currentItem()); }
+
+void PqListView::ClearColumnHeaders() {
+  headers_.clear();
+  ShowHeaders();
+}
+
+ColumnHeader& PqListView::AddColumnHeader(std::int32_t position, const std::string& text,
+                                          std::int32_t widthTwips, std::int16_t /*alignment*/) {
+  const auto count = ColumnHeaderCount();
+  if (position < 1 || position > count + 1) throw pqcom::ComError(35600, "Index out of bounds");
+  QTreeWidget* t = treeWidget();
+  std::vector<std::string> texts;
+  for (const auto& h : headers_) texts.push_back(h->Text());
+  texts.insert(texts.begin() + (position - 1), text);
+  headers_.insert(headers_.begin() + (position - 1),
+                  std::unique_ptr<ColumnHeader>(new ColumnHeader(this, position, widthTwips)));
+  for (std::size_t i = 0; i < headers_.size(); ++i) headers_[i]->index_ = static_cast<std::int32_t>(i) + 1;
+  ShowHeaders();
+  for (std::size_t i = 0; i < headers_.size(); ++i) {
+    t->headerItem()->setText(static_cast<int>(i), QString::fromStdString(texts[i]));
+    t->setColumnWidth(static_cast<int>(i), TwipsToPixels(headers_[i]->widthTwips_));
+    headers_[i]->SetIcon(headers_[i]->icon_);
+  }
+  return *headers_[static_cast<std::size_t>(position - 1)];
+}
+
+ColumnHeader& PqListView::ColumnHeaders(std::int32_t index) const {
+  if (index < 1 || index > ColumnHeaderCount()) throw pqcom::ComError(35600, "Index out of bounds");
+  return *headers_[static_cast<std::size_t>(index - 1)];
+}
+
+void PqListView::ShowHeaders() {
+  QTreeWidget* t = treeWidget();
+  // A list without headers still has one (empty) column to show its rows' texts in.
+  t->setColumnCount(std::max<int>(1, ColumnHeaderCount()));
+  if (headers_.empty()) t->headerItem()->setText(0, QString());
+}
+
+void PqListView::SetSortOrder(std::int16_t order) {
+  if (order != lvwAscending && order != lvwDescending) throw pqcom::ComError(380, "Invalid property value");
+  sortOrder_ = order;
+  if (sorted_) Resort();
+}
+
+void PqListView::SetSorted(bool sorted) {
+  sorted_ = sorted;
+  if (sorted_) Resort();
+}
+
+void PqListView::Resort() {
+  treeWidget()->sortItems(sortKey_, sortOrder_ == lvwAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+}  // namespace pqui

@@ -1,0 +1,54 @@
+#include "platform/controls/Toolbar.h"
+
+#include <QAction>
+#include <QToolBar>
+
+#include "platform/com/error.h"
+#include "platform/controls/ImageList.h"
+
+namespace pqui {
+
+bool Button::Enabled() const { return action_->isEnabled(); }
+
+void Button::SetEnabled(bool enabled) { action_->setEnabled(enabled); }
+
+std::string Button::Caption() const { return action_->text().toStdString(); }
+
+Toolbar::Toolbar(Control* container)
+    : Control("Toolbar", container, new QToolBar(container ? container->ClientWidget() : nullptr)) {
+  toolBar()->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  toolBar()->setMovable(false);
+  toolBar()->setFloatable(false);
+}
+
+QToolBar* Toolbar::toolBar() const { return static_cast<QToolBar*>(widget()); }
+
+Button& Toolbar::AddButton(const std::string& key, const std::string& caption, int image,
+                           const std::string& toolTip) {
+  QAction* action = toolBar()->addAction(QString::fromStdString(caption));
+  action->setToolTip(QString::fromStdString(toolTip));
+  buttons_.push_back(std::unique_ptr<Button>(new Button(key, action, image)));
+  Button* button = buttons_.back().get();
+  if (images_) action->setIcon(images_->Icon(image));
+  QObject::connect(action, &QAction::triggered, toolBar(), [this, button] {
+    RunUserEvent([&] {
+      if (ButtonClick) ButtonClick(*button);
+    });
+  });
+  return *button;
+}
+
+Button& Toolbar::Buttons(const std::string& key) const {
+  for (const auto& b : buttons_) {
+    if (b->key_ == key) return *b;
+  }
+  throw pqcom::ComError(35601, "Element not found");
+}
+
+void Toolbar::SetImageList(ImageList* images) {
+  images_ = images;
+  if (images) toolBar()->setIconSize(QSize(images->ImageWidth(), images->ImageHeight()));
+  for (const auto& b : buttons_) b->action_->setIcon(images ? images->Icon(b->image_) : QIcon());
+}
+
+}  // namespace pqui

@@ -1,0 +1,59 @@
+// Toolbar: a row of buttons found by their keys (compared exactly). A click on an
+// enabled button raises ButtonClick with the button.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/controls/Control.h"
+
+class QAction;
+class QToolBar;
+
+namespace pqui {
+
+class ImageList;
+class Toolbar;
+
+class Button {
+ public:
+  const std::string& Key() const { return key_; }
+  bool Enabled() const;
+  void SetEnabled(bool enabled);
+  std::string Caption() const;
+  int Image() const { return image_; }
+  QAction* action() const { return action_; }
+
+ private:
+  friend class Toolbar;
+  Button(std::string key, QAction* action, int image) : key_(std::move(key)), action_(action), image_(image) {}
+  std::string key_;
+  QAction* action_;
+  int image_;
+};
+
+class Toolbar : public Control {
+ public:
+  explicit Toolbar(Control* container);
+
+  // Adds a button at the end: its key, caption, picture number in the image list and tooltip.
+  Button& AddButton(const std::string& key, const std::string& caption, int image,
+                    const std::string& toolTip);
+  // The button under key (error 35601 when none).
+  Button& Buttons(const std::string& key) const;
+  int ButtonCount() const { return static_cast<int>(buttons_.size()); }
+
+  ImageList* GetImageList() const { return images_; }
+  void SetImageList(ImageList* images);
+
+  std::function<void(Button&)> ButtonClick;
+
+  QToolBar* toolBar() const;
+
+ private:
+  std::vector<std::unique_ptr<Button>> buttons_;
+  ImageList* images_ = nullptr;
+};
+
+}  // namespace pqui
