@@ -13,11 +13,25 @@
 // Connections are pooled per connection string. Open() hands out a clean connection (no
 // open transaction); destroying a Connection gives it back to the pool only when it holds
 // no open transaction and has not failed at the connection level; otherwise it is closed.
+//
+// Engine settings, all read from the connection string:
+// - SQLite ("sqlite3://db=PATH [timeout=SECONDS]"): the account file must exist (a missing
+//   file is a connection failure, never an empty new database); the file PQSYSTEM.db in the
+//   same folder is attached as PQSYSTEM; WAL journal; a lock wait ends after `timeout`
+//   seconds (10 unless given) with Kind::LockTimeout. Dates are stored as ISO text
+//   "YYYY-MM-DD HH:MM:SS" and compare as text, so bind dates as Date values.
+// - PostgreSQL ("postgresql://dbname=... host=... port=... user=... [options='-c
+//   lock_timeout=MS']"): PQSYSTEM is the schema pqsystem of the same database; a lock wait
+//   ends after lock_timeout (10 s unless the options set it) with Kind::LockTimeout. A
+//   parameter takes its type from where it stands in the statement; one whose type the
+//   statement leaves open (such as "? IS NULL") needs a CAST.
+// The database function UDF_GetLocaleID() exists on both engines (see schema/).
 #pragma once
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/com/error.h"
@@ -28,6 +42,14 @@
 namespace pqdb {
 
 using pqcom::Variant;
+
+// The error numbers of DbError, one per Kind, as the suite's data-access layer numbers them.
+namespace err {
+constexpr std::int32_t kConnectionFailed = -2147467259;  // Kind::Connection
+constexpr std::int32_t kStatementFailed = -2147217900;   // Kind::Statement
+constexpr std::int32_t kLockTimeout = -2147217871;       // Kind::LockTimeout
+constexpr std::int32_t kConstraint = -2147217873;        // Kind::Constraint
+}  // namespace err
 
 // A failed database call. It is a ComError, so it reaches a COM caller with its number
 // and text. The text never contains the connection string or a password.
@@ -77,6 +99,16 @@ class Connection {
   std::string DatabaseName() const;
   // Connection properties by name ("Current Catalog" is DatabaseName()); "" for unknown.
   std::string Property(std::string_view name) const;
+  // Every connection property as (name, value), in a fixed order, "Current Catalog" first.
+  std::vector<std::pair<std::string, std::string>> Properties() const;
+
+  // Runs a script of several statements without parameters (schema creation). Only for
+  // text the program itself ships: nothing from outside may reach it.
+  void ExecuteScript(std::string_view script);
+
+  // Closes the idle pooled connections of one connection string (every string when
+  // empty), so that the database can be dropped or copied. Connections in use stay open.
+  static void ClosePooled(const std::string& connectString = {});
 
   struct Impl;
 

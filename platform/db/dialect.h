@@ -33,6 +33,12 @@ class Dialect {
   std::string Upper(std::string_view expr) const;
   // The first n characters of a text expression (n itself an SQL expression or "?").
   std::string Left(std::string_view expr, std::string_view n) const;
+  // The last n characters of a text expression; "" for n 0, the whole text for n beyond its
+  // length. n may stand more than once in the result: give a number, not "?".
+  std::string Right(std::string_view expr, std::string_view n) const;
+  // Column definition of an identity column that the database numbers itself (the
+  // column's primary key), for "CREATE TABLE t (AutoId <IdentityColumn()>, ...)".
+  std::string IdentityColumn() const;
 
   // Checks a table or column name against a strict identifier pattern (letters, digits
   // and underscores, not starting with a digit, an optional schema part "PQSYSTEM.") and

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/com/dispatch.h"  // Variant needs IDispatch complete wherever it is used
 #include "platform/com/variant.h"
 
 namespace pqdb {

@@ -1,0 +1,26 @@
+// Reading SOCI connection strings: which engine, and the few settings this layer acts on
+// itself. Also the scrubbing that keeps connection strings and passwords out of texts.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "platform/db/dialect.h"
+
+namespace pqdb::detail {
+
+struct ConnectTarget {
+  Engine engine;
+  std::string params;  // what follows "sqlite3://" or "postgresql://"
+};
+// Throws DbError (Connection) for a string that names neither engine.
+ConnectTarget ParseConnectString(const std::string& connectString);
+
+// The value of one key=value setting of a SOCI parameter string (values may be quoted
+// with ' or "); nothing when absent. For SQLite a string without '=' is the file name.
+bool FindSetting(std::string_view params, std::string_view key, std::string* value);
+
+// The text with every occurrence of the connection string, of its parameter part and of
+// any password in it replaced by "***".
+std::string Scrub(std::string text, const std::string& connectString);
+
+}  // namespace pqdb::detail

@@ -1,0 +1,105 @@
+#include "platform/db/connection.h"
+
+#include "platform/db/connect_string.h"
+#include "platform/db/connection_impl.h"
+#include "platform/db/pool.h"
+#include "platform/db/postgres_connection.h"
+#include "platform/db/sqlite_connection.h"
+
+namespace pqdb {
+
+namespace {
+
+std::int32_t NumberOf(DbError::Kind kind) {
+  switch (kind) {
+    case DbError::Kind::Connection: return err::kConnectionFailed;
+    case DbError::Kind::Constraint: return err::kConstraint;
+    case DbError::Kind::LockTimeout: return err::kLockTimeout;
+    case DbError::Kind::Statement: break;
+  }
+  return err::kStatementFailed;
+}
+
+// Runs one call on the session; a failure at the connection level marks the session so
+// that it never goes back to the pool.
+template <typename F>
+auto Guarded(Connection::Impl& impl, F&& f) -> decltype(f()) {
+  try {
+    return f();
+  } catch (const DbError& e) {
+    if (e.kind() == DbError::Kind::Connection) impl.broken = true;
+    throw;
+  }
+}
+
+}  // namespace
+
+DbError::DbError(Kind kind, std::string text)
+    : pqcom::ComError(NumberOf(kind), std::move(text)), kind_(kind) {}
+
+Connection::Connection(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Connection::~Connection() { detail::ReturnToPool(std::move(impl_)); }
+
+std::unique_ptr<Connection> Connection::Open(const std::string& connectString) {
+  const detail::ConnectTarget target = detail::ParseConnectString(connectString);
+  std::unique_ptr<Impl> impl = detail::TakePooled(connectString);
+  if (!impl) {
+    impl = target.engine == Engine::SQLite ? detail::OpenSqlite(connectString, target.params)
+                                           : detail::OpenPostgres(connectString, target.params);
+    impl->poolKey = connectString;
+  }
+  return std::unique_ptr<Connection>(new Connection(std::move(impl)));
+}
+
+Recordset Connection::Query(std::string_view sql, const std::vector<Variant>& params) {
+  return Guarded(*impl_, [&] { return impl_->Query(sql, params); });
+}
+
+std::int64_t Connection::Execute(std::string_view sql, const std::vector<Variant>& params) {
+  return Guarded(*impl_, [&] { return impl_->Execute(sql, params); });
+}
+
+void Connection::ExecuteScript(std::string_view script) {
+  Guarded(*impl_, [&] { impl_->ExecuteScript(script); });
+}
+
+void Connection::BeginTrans(TransactionIntent intent) {
+  if (impl_->InTransaction())
+    throw DbError(DbError::Kind::Statement, "A transaction is already open on this connection.");
+  Guarded(*impl_, [&] { impl_->Begin(intent); });
+}
+
+void Connection::CommitTrans() {
+  if (!impl_->InTransaction())
+    throw DbError(DbError::Kind::Statement, "No transaction is open on this connection.");
+  Guarded(*impl_, [&] { impl_->Commit(); });
+}
+
+void Connection::RollbackTrans() {
+  if (!impl_->InTransaction())
+    throw DbError(DbError::Kind::Statement, "No transaction is open on this connection.");
+  Guarded(*impl_, [&] { impl_->Rollback(); });
+}
+
+bool Connection::InTransaction() const { return impl_->InTransaction(); }
+
+const Dialect& Connection::dialect() const { return impl_->dialect; }
+
+std::string Connection::DatabaseName() const { return impl_->DatabaseName(); }
+
+std::string Connection::Property(std::string_view name) const {
+  for (auto& [key, value] : impl_->Properties())
+    if (key == name) return value;
+  return {};
+}
+
+std::vector<std::pair<std::string, std::string>> Connection::Properties() const {
+  return impl_->Properties();
+}
+
+void Connection::ClosePooled(const std::string& connectString) {
+  detail::CloseIdle(connectString);
+}
+
+}  // namespace pqdb

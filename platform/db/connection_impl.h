@@ -1,0 +1,39 @@
+// The engine-specific side of a Connection. One object per open database session; the
+// pool owns it while it is idle, a Connection while it is in use.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/db/connection.h"
+
+namespace pqdb {
+
+struct Connection::Impl {
+  explicit Impl(Engine engine) : dialect(engine) {}
+  virtual ~Impl() = default;
+
+  virtual Recordset Query(std::string_view sql, const std::vector<Variant>& params) = 0;
+  virtual std::int64_t Execute(std::string_view sql, const std::vector<Variant>& params) = 0;
+  virtual void ExecuteScript(std::string_view script) = 0;
+  virtual void Begin(TransactionIntent intent) = 0;
+  virtual void Commit() = 0;
+  virtual void Rollback() = 0;
+  // Whether the session is inside a transaction, as the database itself sees it.
+  virtual bool InTransaction() const = 0;
+  // A cheap check, made before a pooled session is handed out again, that it still works
+  // and holds no transaction.
+  virtual bool Usable() = 0;
+  virtual std::string DatabaseName() const = 0;
+  virtual std::vector<std::pair<std::string, std::string>> Properties() const = 0;
+
+  Dialect dialect;
+  // Set once a failure at the connection level was seen: the session is never reused.
+  bool broken = false;
+  // The pool's key: the connection string the session was opened with.
+  std::string poolKey;
+};
+
+}  // namespace pqdb

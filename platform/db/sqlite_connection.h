@@ -1,0 +1,20 @@
+// The SQLite side of a Connection: a SOCI sqlite3 session whose statements run through
+// its native handle, so that every value keeps the type SQLite stored it with (SOCI's
+// own reading types a column by its declared type and reads computed columns as text).
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/db/connection_impl.h"
+
+namespace pqdb::detail {
+
+// Opens the account file named by the parameters (which must exist), attaches PQSYSTEM.db
+// from the same folder as PQSYSTEM, and sets the session up. Throws DbError.
+std::unique_ptr<Connection::Impl> OpenSqlite(const std::string& connectString,
+                                             const std::string& params);
+
+// The locale id that UDF_GetLocaleID() gives when the account sets none.
+inline constexpr const char* kDefaultLocaleId = "zh-cn";
+
+}  // namespace pqdb::detail
