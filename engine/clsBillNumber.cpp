@@ -24,6 +24,10 @@ namespace {
 
 using Table = pqcom::DispatchTable<clsBillNumber>;
 
+void CheckCount(std::span<Variant> args, std::size_t most) {
+  if (args.size() > most) throw pqcom::ComError(pqcom::err::kWrongArgumentCount);
+}
+
 const Variant& Required(std::span<Variant> args, std::size_t i) {
   const Variant& v = pqcom::Arg(args, i);
   if (v.IsMissing()) throw pqcom::ComError(pqcom::err::kWrongArgumentCount);
@@ -33,22 +37,40 @@ const Variant& Required(std::span<Variant> args, std::size_t i) {
 template <std::string clsBillNumber::*Field>
 void TextProperty(Table& t, const char* name, pqcom::DISPID id) {
   t.Property(
-      name, id, [](clsBillNumber& b, std::span<Variant>) { return Variant(b.*Field); },
-      [](clsBillNumber& b, const Variant& v, std::span<Variant>) { b.*Field = v.ToText(); });
+      name, id, [](clsBillNumber& b, std::span<Variant> a) {
+        CheckCount(a, 0);
+        return Variant(b.*Field);
+      },
+      [](clsBillNumber& b, const Variant& v, std::span<Variant> index) {
+        CheckCount(index, 0);
+        b.*Field = v.ToText();
+      });
 }
 
 template <std::int32_t clsBillNumber::*Field>
 void LongProperty(Table& t, const char* name, pqcom::DISPID id) {
   t.Property(
-      name, id, [](clsBillNumber& b, std::span<Variant>) { return Variant(b.*Field); },
-      [](clsBillNumber& b, const Variant& v, std::span<Variant>) { b.*Field = v.ToLong(); });
+      name, id, [](clsBillNumber& b, std::span<Variant> a) {
+        CheckCount(a, 0);
+        return Variant(b.*Field);
+      },
+      [](clsBillNumber& b, const Variant& v, std::span<Variant> index) {
+        CheckCount(index, 0);
+        b.*Field = v.ToLong();
+      });
 }
 
 template <bool clsBillNumber::*Field>
 void BoolProperty(Table& t, const char* name, pqcom::DISPID id) {
   t.Property(
-      name, id, [](clsBillNumber& b, std::span<Variant>) { return Variant(b.*Field); },
-      [](clsBillNumber& b, const Variant& v, std::span<Variant>) { b.*Field = v.ToBool(); });
+      name, id, [](clsBillNumber& b, std::span<Variant> a) {
+        CheckCount(a, 0);
+        return Variant(b.*Field);
+      },
+      [](clsBillNumber& b, const Variant& v, std::span<Variant> index) {
+        CheckCount(index, 0);
+        b.*Field = v.ToBool();
+      });
 }
 
 Table MakeMembers() {
@@ -75,35 +97,50 @@ Table MakeMembers() {
   TextProperty<&clsBillNumber::GlideRule>(t, "GlideRule", 20);
 
   t.Method("Initlize", 21, [](clsBillNumber& b, std::span<Variant> a) {
+    CheckCount(a, 2);
     return Variant(b.Initlize(Required(a, 0).ToText(), Required(a, 1).ToText()));
   });
-  t.Method("Save", 22, [](clsBillNumber& b, std::span<Variant>) { return Variant(b.Save()); });
-  t.Method("GetBillFormat", 23,
-           [](clsBillNumber& b, std::span<Variant>) { return Variant(b.GetBillFormat()); });
-  t.Method("GetRemoteNumber", 24,
-           [](clsBillNumber& b, std::span<Variant>) { return Variant(b.GetRemoteNumber()); });
+  t.Method("Save", 22, [](clsBillNumber& b, std::span<Variant> a) {
+    CheckCount(a, 0);
+    return Variant(b.Save());
+  });
+  t.Method("GetBillFormat", 23, [](clsBillNumber& b, std::span<Variant> a) {
+    CheckCount(a, 0);
+    return Variant(b.GetBillFormat());
+  });
+  t.Method("GetRemoteNumber", 24, [](clsBillNumber& b, std::span<Variant> a) {
+    CheckCount(a, 0);
+    return Variant(b.GetRemoteNumber());
+  });
   t.Method("GetNumber", 25, [](clsBillNumber& b, std::span<Variant> a) {
+    CheckCount(a, 2);
     const Variant& save = pqcom::Arg(a, 1);
     return Variant(b.GetNumber(Required(a, 0).ToText(), save.IsMissing() ? true : save.ToBool()));
   });
   t.Method("Synchronization", 26, [](clsBillNumber& b, std::span<Variant> a) {
+    CheckCount(a, 3);
     return Variant(b.Synchronization(Required(a, 0).ToText(), Required(a, 1).ToLong(),
                                      Required(a, 2).ToText()));
   });
   t.Method("ConverContrapose", 27, [](clsBillNumber& b, std::span<Variant> a) {
+    CheckCount(a, 4);
     return Variant(b.ConverContrapose(Required(a, 0).ToText(), Required(a, 1).ToLong(),
                                       Required(a, 2).ToText(), Required(a, 3).ToText()));
   });
   t.Method("GetContrapose", 28, [](clsBillNumber& b, std::span<Variant> a) {
+    CheckCount(a, 2);
     return Variant(b.GetContrapose(Required(a, 0).ToText(), Required(a, 1).ToText()));
   });
   t.Method("DataSynchronizationA", 29, [](clsBillNumber& b, std::span<Variant> a) {
+    CheckCount(a, 5);
     return Variant(b.DataSynchronizationA(Required(a, 0).ToText(), Required(a, 1).ToText(),
                                           Required(a, 2).ToText(), Required(a, 3).ToText(),
                                           Required(a, 4).ToText()));
   });
-  t.Method("GetAccIDandYear", 30,
-           [](clsBillNumber& b, std::span<Variant>) { return Variant(b.GetAccIDandYear()); });
+  t.Method("GetAccIDandYear", 30, [](clsBillNumber& b, std::span<Variant> a) {
+    CheckCount(a, 0);
+    return Variant(b.GetAccIDandYear());
+  });
   return t;
 }
 

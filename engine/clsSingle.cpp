@@ -12,6 +12,10 @@ clsSingle::clsSingle() : DispatchObject({IID__clsSingle, IID__clsSingle_v1}) {}
 namespace {
 
 // A required argument of a late-bound call.
+void CheckCount(std::span<Variant> args, std::size_t most) {
+  if (args.size() > most) throw pqcom::ComError(pqcom::err::kWrongArgumentCount);
+}
+
 const Variant& Required(std::span<Variant> args, std::size_t i) {
   const Variant& v = pqcom::Arg(args, i);
   if (v.IsMissing()) throw pqcom::ComError(pqcom::err::kWrongArgumentCount);
@@ -22,15 +26,27 @@ const Variant& Required(std::span<Variant> args, std::size_t i) {
 template <std::string clsSingle::*Field>
 void TextProperty(pqcom::DispatchTable<clsSingle>& t, const char* name, pqcom::DISPID id) {
   t.Property(
-      name, id, [](clsSingle& s, std::span<Variant>) { return Variant(s.*Field); },
-      [](clsSingle& s, const Variant& v, std::span<Variant>) { s.*Field = v.ToText(); });
+      name, id, [](clsSingle& s, std::span<Variant> a) {
+        CheckCount(a, 0);
+        return Variant(s.*Field);
+      },
+      [](clsSingle& s, const Variant& v, std::span<Variant> index) {
+        CheckCount(index, 0);
+        s.*Field = v.ToText();
+      });
 }
 
 template <std::int32_t clsSingle::*Field>
 void LongProperty(pqcom::DispatchTable<clsSingle>& t, const char* name, pqcom::DISPID id) {
   t.Property(
-      name, id, [](clsSingle& s, std::span<Variant>) { return Variant(s.*Field); },
-      [](clsSingle& s, const Variant& v, std::span<Variant>) { s.*Field = v.ToLong(); });
+      name, id, [](clsSingle& s, std::span<Variant> a) {
+        CheckCount(a, 0);
+        return Variant(s.*Field);
+      },
+      [](clsSingle& s, const Variant& v, std::span<Variant> index) {
+        CheckCount(index, 0);
+        s.*Field = v.ToLong();
+      });
 }
 
 pqcom::DispatchTable<clsSingle> MakeMembers() {
@@ -47,6 +63,7 @@ pqcom::DispatchTable<clsSingle> MakeMembers() {
   TextProperty<&clsSingle::cKeyWord>(t, "cKeyWord", 10);
   TextProperty<&clsSingle::cKeyWordNameField>(t, "cKeyWordNameField", 11);
   t.Method("Init", 12, [](clsSingle& s, std::span<Variant> a) {
+    CheckCount(a, 3);
     return Variant(s.Init(Required(a, 0).ToText(), Required(a, 1).ToText(),
                           Required(a, 2).ToText()));
   });
