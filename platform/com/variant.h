@@ -130,3 +130,7 @@ class Variant {
 };
 
 }  // namespace pqcom
+
+// A Variant may hold an IDispatch, so IDispatch must be complete wherever one is made or
+// destroyed: including it here keeps this header usable on its own.
+#include "platform/com/dispatch.h"
