@@ -1,0 +1,109 @@
+// frmSetup: the rule editor, one modal dialog per thread in which an administrator sets
+// the numbering rule of each bill type, keeps the contrapose codes of the prefix kinds
+// and corrects serial counters.
+//
+// The object lives as long as the thread's module state. Its window is made anew on
+// every showing (Form_Load runs each time) and destroyed when the dialog unloads; the
+// object's fields outlive the window, and loading does not reset them.
+//
+// The object itself holds no Qt object while no window is loaded, so it may be made on
+// a thread without a Qt application; showing it needs one.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/SingleCollection.h"
+#include "engine/clsBillNumber.h"
+#include "platform/com/variant.h"
+
+class frmSetupWindow;
+class KeyedCollection;
+namespace pqui {
+class Control;
+class Node;
+class PqComboBox;
+class PqTreeView;
+}  // namespace pqui
+
+class frmSetup {
+ public:
+  frmSetup();
+  ~frmSetup();
+  frmSetup(const frmSetup&) = delete;
+  frmSetup& operator=(const frmSetup&) = delete;
+
+  // ---- the dialog's public operations, in order ----
+  // The card number the contrapose pane is limited to ("" for every bill type).
+  std::string strBillName;
+  // The account database every recordset and connection of the editor uses.
+  std::string strConnect;
+  bool UpdateData(bool bSaveAndValidate = false);
+  std::string GetRule(const std::string& sKey, pqui::PqComboBox& obj);
+  void SetRule(const std::string& sKey, pqui::PqComboBox& obj, const pqcom::Variant& svalue);
+  void InitComboBox();
+  bool RepeatCheck(std::string& strMsg);
+  bool UpdatePrefixS(const std::string& sName);
+  // The hourglass pointer when bWait, else the normal one.
+  void WaitProcess(bool bWait);
+  void SetTitle(pqui::PqTreeView& obj, bool bModify);
+  void PreViewBillNumber();
+
+  // ---- showing ----
+  // Loads the dialog (Form_Load) and shows it modally; returns when it has unloaded.
+  void ShowModal();
+  // Loads the dialog and shows it without waiting (tests and hosts that drive it).
+  void Show();
+  // Asks the dialog to unload, as its exit button does; false when it stays open.
+  bool Unload();
+  bool IsLoaded() const { return window_ != nullptr && loaded_; }
+  // The controls of the loaded window; nullptr while none is loaded.
+  frmSetupWindow* window() const { return window_.get(); }
+  // Destroys the window without asking (the Qt application is going away); the
+  // object's fields stay.
+  void ReleaseWindow();
+
+ private:
+  // ---- lifecycle and shell ----
+  void Load();
+  void Wire();
+  void Form_Load();
+  void Form_Terminate();
+  void Form_QueryUnload(std::int16_t& Cancel, std::int16_t UnloadMode);
+  void cmdOK_Click();
+  void cmdHelp_Click();
+  void InitCaptions();
+  void EnableContainerControls(pqui::Control& container, bool enabled);
+
+  // ---- bill-type trees ----
+  bool LoadStartedSubsystems();
+  bool IsSubsystemStarted(const std::string& codeList) const;
+  static void ResolveBillSubsystem(std::string& codeList, const std::string& cardNumber);
+  static std::string GetBillTypeSelectSql();
+  static std::string GetBillTypeSql(bool commerce);
+  void LoadBillTypeTree();
+  void LoadBillTypeNodes(pqui::PqTreeView& tree, pqui::Node& node);
+  static bool FirstChildTextIs(const pqui::Node& node, const std::string& text);
+  static void RemoveChildNodesByText(pqui::PqTreeView& tree, pqui::Node& node, const std::string& text);
+  static bool AddCollectionItem(KeyedCollection& collection, const pqcom::Variant& item,
+                                const std::string& key = {});
+  static bool GetCollectionItem(const KeyedCollection& collection, pqcom::Variant& value,
+                                const std::string& key);
+  void tvwSetup_Expand(pqui::Node& node);
+  void tvwNumber_Expand(pqui::Node& node);
+
+  // ---- built with the panes that use them ----
+  void LoadPrefixObjectTree();
+
+  // ---- private fields, in order ----
+  pqcom::ComPtr<clsBillNumber> clsBill;
+  std::unique_ptr<SingleCollection> colSingle;
+  bool bModify = false;
+  std::string strStartedSys;
+  bool bCommerce = false;
+
+  std::unique_ptr<frmSetupWindow> window_;
+  bool loaded_ = false;
+
+  friend class frmSetupTest;
+};
