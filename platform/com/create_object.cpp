@@ -25,9 +25,9 @@ LoadedLibraries& Libraries() {
   return *libs;
 }
 
-// The library's DllGetClassObject, loading the library on first use; nullptr when it
-// cannot be loaded or has no such entry point (*why says what went wrong).
-DllGetClassObjectFn EntryPointOf(const std::string& path, std::string* why) {
+// The library's entry point of that name, loading the library on first use; nullptr
+// when it cannot be loaded or lacks the entry point (*why says what went wrong).
+void* EntryPointOf(const std::string& path, const char* name, std::string* why) {
   LoadedLibraries& libs = Libraries();
   std::lock_guard lock(libs.mutex);
   void*& handle = libs.handles[path];
@@ -40,8 +40,8 @@ DllGetClassObjectFn EntryPointOf(const std::string& path, std::string* why) {
       return nullptr;
     }
   }
-  auto fn = reinterpret_cast<DllGetClassObjectFn>(dlsym(handle, "DllGetClassObject"));
-  if (!fn) *why = path + " serves no classes";
+  void* fn = dlsym(handle, name);
+  if (!fn) *why = path + " has no " + name;
   return fn;
 }
 
@@ -50,7 +50,8 @@ HRESULT Create(const CLSID& clsid, const IID& iid, void** out, std::string* why)
   *out = nullptr;
   auto path = InprocServerOf(clsid);
   if (!path) return REGDB_E_CLASSNOTREG;
-  DllGetClassObjectFn getClassObject = EntryPointOf(*path, why);
+  auto getClassObject =
+      reinterpret_cast<DllGetClassObjectFn>(EntryPointOf(*path, "DllGetClassObject", why));
   if (!getClassObject) return CO_E_ERRORINDLL;
   void* factory = nullptr;
   HRESULT hr = getClassObject(clsid, IID_IClassFactory, &factory);
@@ -83,6 +84,19 @@ ComPtr<IDispatch> CreateObject(std::string_view progId) {
                    cannot + (why.empty() ? std::string() : ": " + why) + " (" +
                        std::string(progId) + ")");
   return ComPtr<IDispatch>::Attach(static_cast<IDispatch*>(object));
+}
+
+HRESULT RegisterLibrary(const std::string& path) {
+  std::string why;
+  auto fn = reinterpret_cast<DllRegisterServerFn>(EntryPointOf(path, "DllRegisterServer", &why));
+  return fn ? fn() : CO_E_ERRORINDLL;
+}
+
+HRESULT UnregisterLibrary(const std::string& path) {
+  std::string why;
+  auto fn =
+      reinterpret_cast<DllUnregisterServerFn>(EntryPointOf(path, "DllUnregisterServer", &why));
+  return fn ? fn() : CO_E_ERRORINDLL;
 }
 
 }  // namespace pqcom

@@ -1,6 +1,7 @@
 // Creating objects of registered classes, as a host does: the registry names the library
 // that serves a class; the library is loaded once and asked for its class factory.
 #pragma once
+#include <string>
 #include <string_view>
 
 #include "platform/com/dispatch.h"
@@ -15,5 +16,11 @@ HRESULT CoCreateInstance(const CLSID& clsid, const IID& iid, void** out);
 // ComError 429 ("... Class not registered") when the program id or its class is not
 // registered or the library cannot be loaded.
 ComPtr<IDispatch> CreateObject(std::string_view progId);
+
+// Loads the library (keeping it loaded) and calls its DllRegisterServer or
+// DllUnregisterServer: how a library is installed into, or removed from, the registry.
+// CO_E_ERRORINDLL when the library cannot be loaded or lacks the entry point.
+HRESULT RegisterLibrary(const std::string& path);
+HRESULT UnregisterLibrary(const std::string& path);
 
 }  // namespace pqcom

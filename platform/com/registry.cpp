@@ -300,6 +300,13 @@ void Registry::Write(const std::string& path, const Registry& registry) {
     errno = saved;
     ThrowErrno("cannot replace " + path);
   }
+  // The rename lasts through a crash only once the folder itself is on disk.
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
 }
 
 RegistryUpdate::RegistryUpdate(const std::string& path) : path_(path) {

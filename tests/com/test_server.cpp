@@ -6,12 +6,14 @@
 #include <stdio.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <set>
 #include <sstream>
 
 #include "engine/PqBillComponent.h"
+#include "platform/com/create_object.h"
 #include "platform/com/registry.h"
 #include "platform/com/server.h"
 #include "registry_env.h"
@@ -60,7 +62,10 @@ TEST(ComponentLibrary, ExportsExactlyTheFourEntryPoints) {
   for (std::string line; std::getline(lines, line);) {
     std::istringstream fields(line);
     std::string address, type, name;
-    if (fields >> address >> type >> name) names.insert(name);
+    if (!(fields >> address >> type >> name)) continue;
+    // The linker may leave a few local entries in the dynamic symbol table (lower-case
+    // types); only global ones (upper case, or u for unique) are visible to other modules.
+    if (std::isupper(static_cast<unsigned char>(type[0])) || type == "u") names.insert(name);
   }
   EXPECT_EQ(names, (std::set<std::string>{"DllCanUnloadNow", "DllGetClassObject",
                                           "DllRegisterServer", "DllUnregisterServer"}));
@@ -107,7 +112,8 @@ TEST_F(ComponentRegistration, RegisterCreateInAnotherProcessUnregister) {
                            "clsOther", "Apartment", other.libraryPath, {}});
   ASSERT_EQ(RegisterServer(other), S_OK);
 
-  ASSERT_EQ(EntryPoint<DllRegisterServerFn>("DllRegisterServer")(), S_OK);
+  EXPECT_EQ(RegisterLibrary(dir_ + "/missing.so"), CO_E_ERRORINDLL);
+  ASSERT_EQ(RegisterLibrary(PQ_COMPONENT_LIBRARY), S_OK);
 
   const std::string path = LibraryPath();
   struct Class {
@@ -147,7 +153,7 @@ TEST_F(ComponentRegistration, RegisterCreateInAnotherProcessUnregister) {
   EXPECT_EQ(created.status, 0) << created.text;
   EXPECT_EQ(created.text, "ConnectString=sqlite3://db=demo.db\nGetNumber=91\n");
 
-  ASSERT_EQ(EntryPoint<DllUnregisterServerFn>("DllUnregisterServer")(), S_OK);
+  ASSERT_EQ(UnregisterLibrary(PQ_COMPONENT_LIBRARY), S_OK);
   for (const Class& c : classes) EXPECT_FALSE(ClsidFromProgId(c.progId)) << c.progId;
   EXPECT_EQ(FileText().find("PqBillComponent"), std::string::npos) << FileText();
   EXPECT_EQ(ClsidFromProgId("Other.clsOther"), other.classes[0].clsid);
