@@ -13,8 +13,9 @@ namespace pqcom {
 HRESULT CoCreateInstance(const CLSID& clsid, const IID& iid, void** out);
 
 // Creates an object by program id ("Library.Class") and returns its IDispatch. Raises
-// ComError 429 ("... Class not registered") when the program id or its class is not
-// registered or the library cannot be loaded.
+// ComError 429: with a text containing "Class not registered" when the program id or its
+// class is not registered; with the loader's reason when the library cannot be loaded or
+// does not make the object.
 ComPtr<IDispatch> CreateObject(std::string_view progId);
 
 // Loads the library (keeping it loaded) and calls its DllRegisterServer or
