@@ -9,7 +9,8 @@
 namespace pqcom {
 
 // Creates an object of the class and asks it for iid. REGDB_E_CLASSNOTREG for a class
-// the registry does not know.
+// the registry does not know or whose library does not serve it; CO_E_ERRORINDLL when
+// the library cannot be loaded or has no DllGetClassObject.
 HRESULT CoCreateInstance(const CLSID& clsid, const IID& iid, void** out);
 
 // Creates an object by program id ("Library.Class") and returns its IDispatch. Raises
