@@ -1,0 +1,133 @@
+#include "tests/editor/editor_fixture.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "editor/HostObjects.h"
+#include "engine/ModGolbalTesting.h"
+#include "engine/ModuleState.h"
+#include "host/services/CService_ResourceFormatter.h"
+#include "host/services/HostServices.h"
+#include "host/services/ISysStart.h"
+#include "host/services/JxMsgBox.h"
+#include "host/services/ResourceServiceFactory.h"
+#include "host/services/clsTextToPic.h"
+
+using pqcom::ComPtr;
+using pqcom::IDispatch;
+using pqcom::Variant;
+
+namespace editortest {
+
+namespace {
+ComPtr<IDispatch> Make(FakeObject* raw) { return ComPtr<IDispatch>(raw); }
+
+template <class T>
+ComPtr<IDispatch> Real() {
+  return ComPtr<IDispatch>(pqcom::MakeObject<T>());
+}
+}  // namespace
+
+void ResetModuleState() {
+  ModuleState& m = Module();
+  m.setupDialog.reset();
+  m.gLogin.reset();
+  m.gLangReady = false;
+  m.gResFactory.reset();
+  m.gResService.reset();
+  m.gResFormatter.reset();
+  m.gLocaleID.clear();
+  m.gMsgBox.reset();
+}
+
+void UseHost(const Host& host) {
+  SetObjectCreatorForTesting([host](std::string_view progId) -> ComPtr<IDispatch> {
+    if (progId == pqhost::kProgId_ResourceServiceFactory && host.language) {
+      return host.fakeLanguage ? host.fakeLanguage() : Real<pqhost::ResourceServiceFactory>();
+    }
+    if (progId == pqhost::kProgId_CService_ResourceFormatter && host.language) {
+      return Real<pqhost::CService_ResourceFormatter>();
+    }
+    if (progId == pqhost::kProgId_JxMsgBox && host.messageBox) return Real<pqhost::JxMsgBox>();
+    throw pqcom::ComError(pqcom::err::kCannotCreateObject);
+  });
+  SetHostObjectCreatorForTesting([host](std::string_view progId) -> ComPtr<IDispatch> {
+    if (progId == pqhost::kProgId_ISysStart && host.registry) {
+      return host.fakeRegistry ? host.fakeRegistry() : Real<pqhost::ISysStart>();
+    }
+    if (progId == pqhost::kProgId_clsTextToPic && host.renderer) {
+      return host.fakeRenderer ? host.fakeRenderer() : Real<pqhost::clsTextToPic>();
+    }
+    return {};
+  });
+}
+
+ComPtr<IDispatch> PrefixingLanguage(const std::string& localeId) {
+  auto* service = new FakeObject;
+  service->On("GetString", [](std::span<Variant> a) { return Variant("L:" + a[0].Deref().ToText()); });
+  auto* locale = new FakeObject;
+  locale->Answer("GetLocalID", Variant(localeId));
+  auto* factory = new FakeObject;
+  const Variant serviceObject(Make(service)), localeObject(Make(locale));
+  factory->Answer("GetResourceService", serviceObject).Answer("GetLocalService", localeObject);
+  return Make(factory);
+}
+
+ComPtr<IDispatch> FixedRegistry(const std::string& list) {
+  auto* registry = new FakeObject;
+  registry->On("GetAllStartedSys", [list](std::span<Variant> a) {
+    pqcom::ArgRef(a, 2) = Variant(list);
+    return Variant(true);
+  });
+  return Make(registry);
+}
+
+std::vector<std::string> MessageBoxLines(const std::string& log) {
+  std::vector<std::string> lines;
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+void EditorTest::SetUp() {
+  SqliteAccountTest::SetUp();
+  ResetModuleState();
+  login = pqcom::MakeObject<pqhost::HostLogin>();
+  login->SetAccId("001");
+  login->SetInstallPath("/opt/host");
+  Module().gLogin = ComPtr<IDispatch>(login);
+  UseHost(host);
+  msgLog = ::testing::TempDir() + "editor-msgbox.log";
+  helpLog = ::testing::TempDir() + "editor-help.log";
+  std::remove(msgLog.c_str());
+  std::remove(helpLog.c_str());
+  setenv("PQ_MSGBOX_LOG", msgLog.c_str(), 1);
+  setenv("PQ_HELP_LOG", helpLog.c_str(), 1);
+}
+
+void EditorTest::TearDown() {
+  dialog.reset();
+  ResetModuleState();
+  SetObjectCreatorForTesting({});
+  SetHostObjectCreatorForTesting({});
+  unsetenv("PQ_MSGBOX_LOG");
+  unsetenv("PQ_HELP_LOG");
+  SqliteAccountTest::TearDown();
+}
+
+frmSetupWindow& EditorTest::ShowDialog() {
+  UseHost(host);  // the test may have changed it after SetUp
+  dialog = std::make_unique<frmSetup>();
+  dialog->strConnect = connectString();
+  dialog->Show();
+  return *dialog->window();
+}
+
+std::vector<std::string> EditorTest::ChildTexts(const pqui::Node& node) {
+  std::vector<std::string> texts;
+  for (const pqui::Node* c = node.Child(); c; c = c->Next()) texts.push_back(c->Text());
+  return texts;
+}
+
+}  // namespace editortest

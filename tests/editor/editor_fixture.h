@@ -1,0 +1,75 @@
+// A fresh sample account with the host around the rule editor: the login object, the
+// language service, the host message box, the subsystem registry and the picture
+// renderer, each of which a test may leave out or replace.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/frmSetup.h"
+#include "editor/frmSetupWindow.h"
+#include "host/login/HostLogin.h"
+#include "tests/com/fake_object.h"
+#include "tests/support/account_test.h"
+
+// Friend of the dialog: the rules behind the trees, asked directly.
+class frmSetupTest {
+ public:
+  static bool IsSubsystemStarted(const std::string& started, const std::string& codes) {
+    frmSetup dialog;
+    dialog.strStartedSys = started;
+    return dialog.IsSubsystemStarted(codes);
+  }
+  static std::string ResolveBillSubsystem(std::string codes, const std::string& cardNumber) {
+    frmSetup::ResolveBillSubsystem(codes, cardNumber);
+    return codes;
+  }
+};
+
+namespace editortest {
+
+// Which host services exist; a service left out cannot be created.
+struct Host {
+  bool language = true;     // the host's language service (base-language texts)
+  bool messageBox = true;   // the host's message box
+  bool registry = true;     // the subsystem registry over the account's system database
+  bool renderer = true;     // the text-to-picture renderer
+  // Replacements for the real services (none: the real one when present).
+  std::function<pqcom::ComPtr<pqcom::IDispatch>()> fakeLanguage, fakeRegistry, fakeRenderer;
+};
+
+// Makes the thread's module state as new (module state is per thread and the tests
+// share the GUI thread).
+void ResetModuleState();
+
+// Hands the services of host to the component's creations on this thread.
+void UseHost(const Host& host);
+
+// A language service that answers every key with "L:" and the key, under the locale.
+pqcom::ComPtr<pqcom::IDispatch> PrefixingLanguage(const std::string& localeId);
+// A subsystem registry that answers the list as given.
+pqcom::ComPtr<pqcom::IDispatch> FixedRegistry(const std::string& list);
+
+// The lines written to the message-box log since the test began.
+std::vector<std::string> MessageBoxLines(const std::string& log);
+
+class EditorTest : public pqtest::SqliteAccountTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Loads and shows the dialog (not modally) on this test's account.
+  frmSetupWindow& ShowDialog();
+  // The texts of a node's children, in order.
+  static std::vector<std::string> ChildTexts(const pqui::Node& node);
+
+  Host host;
+  pqcom::ComPtr<pqhost::HostLogin> login;
+  std::unique_ptr<frmSetup> dialog;
+  std::string msgLog, helpLog;
+};
+
+}  // namespace editortest
