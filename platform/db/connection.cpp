@@ -2,6 +2,7 @@
 
 #include "platform/db/connect_string.h"
 #include "platform/db/connection_impl.h"
+#include "platform/db/placeholders.h"
 #include "platform/db/pool.h"
 #include "platform/db/postgres_connection.h"
 #include "platform/db/sqlite_connection.h"
@@ -32,6 +33,12 @@ auto Guarded(Connection::Impl& impl, F&& f) -> decltype(f()) {
   }
 }
 
+void RefuseSecondStatement(std::string_view sql) {
+  if (detail::HasSecondStatement(sql))
+    throw DbError(DbError::Kind::Statement,
+                  "Only one statement can run at a time; use ExecuteScript for a script.");
+}
+
 }  // namespace
 
 DbError::DbError(Kind kind, std::string text)
@@ -53,10 +60,12 @@ std::unique_ptr<Connection> Connection::Open(const std::string& connectString) {
 }
 
 Recordset Connection::Query(std::string_view sql, const std::vector<Variant>& params) {
+  RefuseSecondStatement(sql);
   return Guarded(*impl_, [&] { return impl_->Query(sql, params); });
 }
 
 std::int64_t Connection::Execute(std::string_view sql, const std::vector<Variant>& params) {
+  RefuseSecondStatement(sql);
   return Guarded(*impl_, [&] { return impl_->Execute(sql, params); });
 }
 

@@ -70,4 +70,25 @@ int CountParameters(std::string_view sql) {
   return count;
 }
 
+bool HasSecondStatement(std::string_view sql) {
+  bool ended = false, second = false;
+  Scan(
+      sql,
+      [&](std::string_view t) {
+        if (t.size() >= 2 && (t.substr(0, 2) == "--" || t.substr(0, 2) == "/*")) return;
+        if (t[0] == '\'' || t[0] == '"') {  // a quoted text or name: content, whatever it holds
+          second = second || ended;
+          return;
+        }
+        for (char c : t) {
+          if (c == ';')
+            ended = true;
+          else if (ended && c != ' ' && c != '\t' && c != '\n' && c != '\r')
+            second = true;
+        }
+      },
+      [&] { second = second || ended; });
+  return second;
+}
+
 }  // namespace pqdb::detail

@@ -16,5 +16,7 @@ NamedStatement NameParameters(std::string_view sql);
 std::string ParameterName(int index);
 // The number of "?" parameters outside quoted text and comments.
 int CountParameters(std::string_view sql);
+// Whether anything but blanks, comments and semicolons follows the first statement's ";".
+bool HasSecondStatement(std::string_view sql);
 
 }  // namespace pqdb::detail

@@ -128,11 +128,16 @@ class PostgresConnection final : public Connection::Impl {
     return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
   }
 
-  // Reads whatever the server sent meanwhile: a server that shut down or ended the
-  // session has closed the socket, which turns the status bad here.
+  // Reads whatever the server sent meanwhile. A server that shut down or ended the
+  // session sent its farewell and closed the socket: the first read takes the message
+  // (handled as a notice), a later one meets the end of the stream, which turns the
+  // status bad. Reads never block here.
   bool Usable() override {
     if (broken) return false;
-    PQconsumeInput(conn_);
+    for (int i = 0; i < 3 && PQstatus(conn_) == CONNECTION_OK; ++i) {
+      if (!PQconsumeInput(conn_)) break;
+      PQisBusy(conn_);
+    }
     return PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_IDLE;
   }
 

@@ -12,7 +12,7 @@ INSERT INTO PQSYSTEM.sx_subsys (cSub_Id, cSub_Name, iorder) VALUES
   ON CONFLICT DO NOTHING;
 
 INSERT INTO PQSYSTEM.SX_User (cUser_Id, cUser_Name) VALUES
-  ('demo', '演示'),
+  ('demo', 'demo'),
   ('U001', '张伟'),
   ('U002', '李娜'),
   ('U003', '王芳'),
