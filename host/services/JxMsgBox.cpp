@@ -12,7 +12,9 @@ namespace {
 bool IsYesNo(std::int32_t buttons) { return (buttons & 0xF) == 4; }
 
 std::int32_t ShowQtBox(const std::string& prompt, std::int32_t buttons, const std::string& title) {
-  if (!qApp) return IsYesNo(buttons) ? 6 : 1;
+  // Widgets need a QApplication; a plain core or GUI application cannot show the box.
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+    return IsYesNo(buttons) ? 6 : 1;
   QMessageBox box(QApplication::activeWindow());
   box.setWindowTitle(QString::fromStdString(title));
   box.setText(QString::fromStdString(prompt));

@@ -4,14 +4,12 @@
 // called late-bound only.
 #include "host/services/CService_ResourceFormatter.h"
 #include "host/services/HostServices.h"
+#include "host/services/ISysStart.h"
 #include "host/services/JxMsgBox.h"
 #include "host/services/ResourceServiceFactory.h"
 #include "host/services/clsTextToPic.h"
 #include "platform/com/registry.h"
 #include "platform/com/server.h"
-#ifdef PQ_HOST_SYSSTART
-#include "host/services/ISysStart.h"
-#endif
 
 #define PQ_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -34,10 +32,8 @@ pqcom::ServerRegistration Registration() {
        {{"_CService_ResourceFormatter", IID__CService_ResourceFormatter, {}}}},
       {CLSID_JxMsgBox, kProgId_JxMsgBox, "JxMsgBox", "Apartment", path,
        {{"_JxMsgBox", IID__JxMsgBox, {}}}},
-#ifdef PQ_HOST_SYSSTART
       {CLSID_ISysStart, kProgId_ISysStart, "ISysStart", "Apartment", path,
        {{"_ISysStart", IID__ISysStart, {}}}},
-#endif
       {CLSID_clsTextToPic, kProgId_clsTextToPic, "clsTextToPic", "Apartment", path,
        {{"_clsTextToPic", IID__clsTextToPic, {}}}},
   };
@@ -68,9 +64,7 @@ PQ_EXPORT pqcom::HRESULT DllGetClassObject(const pqcom::CLSID& clsid, const pqco
       {CLSID_ResourceServiceFactory, &pqcom::ClassFactory<ResourceServiceFactory>::Create},
       {CLSID_CService_ResourceFormatter, &pqcom::ClassFactory<CService_ResourceFormatter>::Create},
       {CLSID_JxMsgBox, &pqcom::ClassFactory<JxMsgBox>::Create},
-#ifdef PQ_HOST_SYSSTART
       {CLSID_ISysStart, &pqcom::ClassFactory<ISysStart>::Create},
-#endif
       {CLSID_clsTextToPic, &pqcom::ClassFactory<clsTextToPic>::Create},
   };
   return pqcom::GetClassObject(classes, clsid, iid, out);

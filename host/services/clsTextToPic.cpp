@@ -20,7 +20,7 @@ constexpr double kDotsPerInch = 96.0;
 
 std::vector<std::uint8_t> RenderPng(const std::string& text, const std::string& fontName,
                                     double points) {
-  if (!qGuiApp)
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
     throw pqcom::ComError(pqcom::err::kAutomationError,
                           "TextToPic needs a running GUI application");
   QFont font;

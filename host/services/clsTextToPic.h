@@ -10,7 +10,8 @@
 //     are Unicode, so no character set is needed.
 //
 // Drawing needs a QGuiApplication (or QApplication) in the process; the offscreen
-// platform serves. Without one, the call creates nothing and fails with error 440.
+// platform serves. Without one (none, or only a QCoreApplication), the call creates
+// nothing and fails with error 440.
 #pragma once
 #include "host/services/HostServices.h"
 #include "platform/com/dispatch_object.h"

@@ -103,11 +103,7 @@ TEST(HostServicesRegistration, RegisterMakesEveryServiceCreatableAndUnregisterUn
   ASSERT_EQ(pqtest::RegisterHostServices(), 0);
   for (const char* progId :
        {"TextLocaleHub.ResourceServiceFactory", "TextLocaleHub.CService_ResourceFormatter",
-        "JxMsgBoxHost.JxMsgBox",
-#ifdef PQ_HOST_SYSSTART
-        "JxPSysStart.ISysStart",
-#endif
-        "PqTextToPic.clsTextToPic"})
+        "JxMsgBoxHost.JxMsgBox", "JxPSysStart.ISysStart", "PqTextToPic.clsTextToPic"})
     EXPECT_EQ(CreateError(progId), 0) << progId;
 
   ASSERT_EQ(pqtest::UnregisterHostServices(), 0);
