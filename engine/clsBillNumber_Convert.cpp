@@ -199,11 +199,10 @@ bool clsBillNumber::GetAccIDandYear() {
   if (!TrimBlanks(m.gAccID).empty() && !TrimBlanks(m.gYear).empty()) return true;
   try {
     auto conn = pqdb::Connection::Open(m_Connect);
-    // The account option is text and the account's system id a number: the option is
-    // cast so that both engines compare numbers with numbers.
+    // Both system ids are text, so they compare as they stand on either engine.
     pqdb::Recordset rs = conn->Query(
         "SELECT cacc_id, iYear FROM PQSYSTEM.sx_account WHERE iSysid = "
-        "(SELECT CAST(cValue AS INTEGER) FROM AccInformation WHERE cName = ?" +
+        "(SELECT cValue FROM AccInformation WHERE cName = ?" +
             conn->dialect().Limit1() + ")",
         {Variant("iSystemID")});
     if (!rs.IsEOF()) {
