@@ -1,14 +1,11 @@
 #include "host/pqbill/HostSession.h"
 
-#include <dlfcn.h>
-
 #include <filesystem>
 
 #include "engine/ModError.h"
 #include "engine/PqBillComponent.h"
 #include "platform/com/create_object.h"
 #include "platform/com/registry.h"
-#include "platform/com/server.h"
 
 namespace pqbill {
 
@@ -37,15 +34,12 @@ std::string HostServicesLibraryPath() {
 }
 
 void RegisterLibrary(const std::string& path, bool unregister) {
-  void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!lib) throw pqcom::ComError(pqcom::err::kCannotCreateObject, "cannot load " + path + ": " + dlerror());
-  auto entry = reinterpret_cast<pqcom::DllRegisterServerFn>(
-      dlsym(lib, unregister ? "DllUnregisterServer" : "DllRegisterServer"));
-  if (!entry) throw pqcom::ComError(pqcom::err::kCannotCreateObject, path + " is not a server library");
-  // The library stays loaded: objects created later come from the same image.
-  if (pqcom::Failed(entry()))
-    throw pqcom::ComError(pqcom::err::kAutomationError,
-                          std::string(unregister ? "unregistering " : "registering ") + path + " failed");
+  const pqcom::HRESULT hr =
+      unregister ? pqcom::UnregisterLibrary(path) : pqcom::RegisterLibrary(path);
+  if (pqcom::Failed(hr))
+    throw pqcom::ComError(pqcom::err::kCannotCreateObject,
+                          std::string(unregister ? "unregistering " : "registering ") + path +
+                              " failed");
 }
 
 void EnsureRegistered() {
