@@ -1,0 +1,234 @@
+// Counter synchronisation on both engines. The bill type "S1" has a constant prefix "AB"
+// of 2 characters and a serial of 4, so its codes have 6 characters; without serial basis
+// its counter is the row of card number S1. Each test fills its own business table
+// SyncBill (cCode, cKind) with the codes it needs.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/ModError.h"
+#include "engine/ModuleState.h"
+#include "engine/clsBillComponent.h"
+#include "engine/clsBillNumber.h"
+#include "platform/com/error.h"
+#include "tests/support/account_test.h"
+
+namespace {
+
+using pqcom::Variant;
+
+class SyncTest : public pqtest::AccountTest {
+ protected:
+  void SetUp() override {
+    AccountTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    Module().gWithOutMTS = false;
+    GetLastErr();
+
+    auto db = Open();
+    db->Execute(
+        "INSERT INTO VoucherNumber (CardNumber, CardName, bRdFlag, iStartNumber, iIsRdVoucher,"
+        " Prefix1, Prefix1Len, Prefix1Rule, Prefix2Len, Prefix3Len, Glide, GlideLen, GlideRule)"
+        " VALUES ('S1', 'sync', 0, 1, 0, 'kConst', 2, 'AB', 0, 0, '', 4, '')");
+    db->Execute(
+        "INSERT INTO VoucherPrefabricateview (CardNumber, cContent, iContentType, iPurpose)"
+        " VALUES ('S1', 'kConst', 5, 2), ('S1', 'kDate', 2, 2)");
+    db->Execute("CREATE TABLE SyncBill (cCode VARCHAR(30), cKind VARCHAR(10))");
+
+    bill = pqcom::MakeObject<clsBillNumber>();
+    ASSERT_TRUE(bill->Initlize(connectString(), "S1"));
+  }
+
+  void AddCodes(const std::vector<std::string>& codes, const std::string& kind = "") {
+    auto db = Open();
+    for (const std::string& c : codes)
+      db->Execute("INSERT INTO SyncBill (cCode, cKind) VALUES (?, ?)", {Variant(c), Variant(kind)});
+  }
+
+  void SetCounter(const std::string& number, const std::string& seed = {}) {
+    auto db = Open();
+    if (seed.empty())
+      db->Execute(
+          "INSERT INTO VoucherHistory (CardNumber, cNumber) VALUES ('S1', ?)", {Variant(number)});
+    else
+      db->Execute(
+          "INSERT INTO VoucherHistory (CardNumber, cContent, cSeed, cNumber)"
+          " VALUES ('S1', 'kDate', ?, ?)",
+          {Variant(seed), Variant(number)});
+  }
+
+  // cNumber of the bill type's counter row for the key (none when there is no row).
+  std::optional<std::string> Counter(const std::string& seed = {}) {
+    auto db = Open();
+    pqdb::Recordset rs =
+        seed.empty()
+            ? db->Query("SELECT cNumber FROM VoucherHistory WHERE CardNumber = 'S1'"
+                        " AND cContent IS NULL")
+            : db->Query("SELECT cNumber FROM VoucherHistory WHERE CardNumber = 'S1'"
+                        " AND cContent = 'kDate' AND cSeed = ?",
+                        {Variant(seed)});
+    if (rs.IsEOF()) return std::nullopt;
+    return rs.Field("cNumber").ToText();
+  }
+
+  bool Sync(const std::string& voucherCode, const std::string& where = {},
+            const std::string& seed = {}) {
+    return bill->DataSynchronizationA("SyncBill", "cCode", voucherCode, seed, where);
+  }
+
+  pqcom::ComPtr<clsBillNumber> bill;
+};
+
+TEST_P(SyncTest, NoCodeOfTheTotalLengthWritesNothing) {
+  AddCodes({"AB123", "AB00012", "ABCDEF", ""});
+  SetCounter("5");
+  EXPECT_TRUE(Sync("AB0001"));
+  EXPECT_EQ(Counter(), "5");
+  EXPECT_EQ(GetLastErr(), 0);
+}
+
+TEST_P(SyncTest, CounterBehindIsRaisedAndTheNextRequestContinuesAfterIt) {
+  AddCodes({"AB0012", "AB0057", "AB0030"});
+  SetCounter("41");
+  EXPECT_TRUE(Sync("AB0001"));
+  EXPECT_EQ(Counter(), "57");
+  EXPECT_EQ(bill->GetNumber(bill->GetBillFormat()), "AB0058");
+}
+
+TEST_P(SyncTest, CounterAheadOrLevelIsLeftAlone) {
+  AddCodes({"AB0057"});
+  SetCounter("60");
+  EXPECT_TRUE(Sync("AB0001"));
+  EXPECT_EQ(Counter(), "60");
+
+  // Level: the next number minus one equals the maximum. "057" would read back as "57"
+  // had it been written.
+  Open()->Execute("UPDATE VoucherHistory SET cNumber = '057' WHERE CardNumber = 'S1'");
+  EXPECT_TRUE(Sync("AB0001"));
+  EXPECT_EQ(Counter(), "057");
+}
+
+TEST_P(SyncTest, KeyWithoutCounterRowGetsItsRowFromOneOn) {
+  AddCodes({"AB0000"});
+  EXPECT_TRUE(Sync("AB0001"));
+  EXPECT_EQ(Counter(), std::nullopt);  // 0 is not above the start number's 0
+
+  AddCodes({"AB0001"});
+  EXPECT_TRUE(Sync("AB0001"));
+  EXPECT_EQ(Counter(), "1");
+}
+
+TEST_P(SyncTest, MaximaAreComparedAsText) {
+  struct Case {
+    const char* other;  // code of another prefix: only the first scan sees it
+    const char* expected;
+  } cases[] = {{"XY0123", "45"}, {"XY0456", "456"}};
+  for (const Case& c : cases) {
+    Open()->Execute("DELETE FROM SyncBill");
+    Open()->Execute("DELETE FROM VoucherHistory WHERE CardNumber = 'S1'");
+    AddCodes({c.other, "AB0045"});
+    EXPECT_TRUE(Sync("ab0001"));  // the prefix matches in any letter case
+    EXPECT_EQ(Counter(), c.expected) << c.other;
+  }
+}
+
+TEST_P(SyncTest, ShortVoucherCodeTakesTheFirstMaximum) {
+  AddCodes({"XY0123", "AB0045"});
+  EXPECT_TRUE(Sync("A"));
+  EXPECT_EQ(Counter(), "123");
+}
+
+TEST_P(SyncTest, HostConditionIsOneFurtherCondition) {
+  AddCodes({"AB0030"}, "a");
+  AddCodes({"AB0040", "AB99999", "ABxyzw"}, "b");
+  AddCodes({"AB0090"}, "c");
+  // The host's "or" must not reach past its own condition: AB99999 has the wrong length.
+  EXPECT_TRUE(Sync("AB0001", "cKind = 'a' OR cKind = 'b'"));
+  EXPECT_EQ(Counter(), "40");
+}
+
+TEST_P(SyncTest, FailingWriteIsReportedNotPassedOverAsSuccess) {
+  AddCodes({"AB0057"});
+  // A stored number that is not a number fails the preview and the write alike.
+  SetCounter("abc");
+  EXPECT_FALSE(Sync("AB0001"));
+  EXPECT_EQ(GetLastErr(), billerr::kNoSerial);
+  EXPECT_EQ(Counter(), "abc");
+}
+
+TEST_P(SyncTest, NamesThatAreNotPlainAreRefusedBeforeAnythingRuns) {
+  AddCodes({"AB0057"});
+  SetCounter("41");
+  const std::pair<const char*, const char*> names[] = {
+      {"SyncBill;DROP TABLE SyncBill", "cCode"}, {"SyncBill", "cCode--"},
+      {"Sync Bill", "cCode"},                    {"SyncBill", "c'Code"},
+      {"SyncBill", "\"cCode\""},                 {"SyncBill/*", "cCode"},
+      {"", "cCode"},                             {"SyncBill", ""},
+  };
+  for (const auto& [table, field] : names) {
+    EXPECT_FALSE(bill->DataSynchronizationA(table, field, "AB0001", "", ""))
+        << table << " " << field;
+    EXPECT_EQ(GetLastErr(), pqcom::err::kInvalidProcedureCall) << table << " " << field;
+  }
+  EXPECT_EQ(Counter(), "41");
+  EXPECT_TRUE(Sync("AB0001"));  // the table is still there
+  EXPECT_EQ(Counter(), "57");
+}
+
+TEST_P(SyncTest, ScanThatCannotRunFailsWithItsErrorNumber) {
+  EXPECT_FALSE(bill->DataSynchronizationA("NoSuchTable", "cCode", "AB0001", "", ""));
+  EXPECT_NE(GetLastErr(), 0);
+  EXPECT_FALSE(Sync("AB0001", "noSuchColumn = 1"));
+  EXPECT_NE(GetLastErr(), 0);
+}
+
+TEST_P(SyncTest, LengthsThatCannotMakeACodeFail) {
+  AddCodes({"AB0057"});
+  bill->Prefix1Len = -3;  // a prefix part of negative length
+  EXPECT_FALSE(Sync("AB0001"));
+  EXPECT_EQ(GetLastErr(), pqcom::err::kInvalidProcedureCall);
+
+  bill->Prefix1Len = std::numeric_limits<std::int32_t>::max();  // total overflows
+  EXPECT_FALSE(Sync("AB0001"));
+  EXPECT_EQ(GetLastErr(), pqcom::err::kOverflow);
+  EXPECT_EQ(Counter(), std::nullopt);
+}
+
+TEST_P(SyncTest, DateSerialBasisKeysTheCounterByTheConvertedSeed) {
+  bill->Glide = "kDate";
+  bill->GlideRule = "年月";
+  AddCodes({"AB0057"});
+  SetCounter("41", "202608");
+  EXPECT_TRUE(Sync("AB0001", "", "2026-08-15T10:00:00"));
+  EXPECT_EQ(Counter("202608"), "57");
+
+  // An empty seed converts to nothing: the empty key, whose counter step writes nothing.
+  EXPECT_TRUE(Sync("AB0001", "", ""));
+  EXPECT_EQ(Counter(""), std::nullopt);
+}
+
+TEST_P(SyncTest, WriteFollowsTheThreadsTransactionSettingAndLeavesIt) {
+  AddCodes({"AB0057"});
+  SetCounter("41");
+  auto component = pqcom::MakeObject<clsBillComponent>();
+  std::string card = "S1";
+  ASSERT_TRUE(component->InitBill(connectString(), card));
+
+  const std::string format = component->GetBillFormat();
+  EXPECT_EQ(component->GetNumberWithOutMTS(format), "AB0042");
+  ASSERT_TRUE(Module().gWithOutMTS);
+  EXPECT_TRUE(component->DataSynchronization("SyncBill", "cCode", "AB0001", "", ""));
+  EXPECT_TRUE(Module().gWithOutMTS);
+  EXPECT_EQ(Counter(), "57");
+
+  EXPECT_EQ(component->GetNumber(format), "AB0058");
+  EXPECT_FALSE(Module().gWithOutMTS);
+}
+
+PQ_INSTANTIATE_FOR_ENGINES(SyncTest);
+
+}  // namespace
