@@ -52,12 +52,33 @@ class clsBillNumber : public pqcom::DispatchObject<_clsBillNumber, clsBillNumber
   std::string GetNumber(const std::string& xmlString, bool bSaveAndValidate = true) override;
   bool Synchronization(const std::string& Prefix, std::int32_t PrefixLen,
                        const std::string& PrefixRule) override;
+  // What the prefix kind cContent makes of the value cSeed in a slot with rule Rule (nLen
+  // takes no part): a contrapose code (archive, class cut to its coding level, operator),
+  // the date in the rule's pattern, the two-digit accounting period ("00" when none holds
+  // the date), or the value unchanged for the other kinds. "" when the kind has no
+  // definition, nothing matches, or any step fails; never raises. The class column named
+  // by a definition's cKeyWordNameField must be a plain name, or the conversion fails.
   std::string ConverContrapose(const std::string& cContent, std::int32_t nLen,
                                const std::string& Rule, const std::string& cSeed) override;
+  // cCode of the first VoucherContrapose row of key cContent and code cSeed ("" for none
+  // or a Null). Raises the database error when the lookup fails.
   std::string GetContrapose(const std::string& cContent, const std::string& cSeed) override;
+  // Raises the rule's counter for the key converted from sSeed to the highest serial among
+  // the codes of the rule's total length in column sFieldName of table sTableName, when
+  // that is at or above the counter's next number; the table is only read. The two names
+  // must be plain identifiers (letters, digits, underscores), else nothing runs and 5 is
+  // recorded. strWhere, when not empty, is SQL of the host program (never text an end user
+  // typed) and is appended as written, in parentheses, as one further condition: that is
+  // its purpose, so it must come from the program alone. True when the synchronisation ran
+  // to its end, written or not; False with the last error number recorded otherwise
+  // (2005 no maximum row, 2007 the counter write failed, or the number of the failure).
+  // The write follows the thread's gWithOutMTS and leaves it as it is.
   bool DataSynchronizationA(const std::string& sTableName, const std::string& sFieldName,
                             const std::string& sVoucherCode, const std::string& sSeed,
                             const std::string& strWhere) override;
+  // True when the thread's account id and year (gAccID, gYear) are known; reads them from
+  // PQSYSTEM.sx_account the first time only, and never again once both are set. False on
+  // any failure, keeping what was set before.
   bool GetAccIDandYear() override;
 
   // The bill type's prefix definitions, as the last Initlize loaded them.
@@ -120,6 +141,8 @@ class clsBillNumber : public pqcom::DispatchObject<_clsBillNumber, clsBillNumber
   std::string GetGlideNumber(const std::string& keyValue, bool bSave,
                              const std::string& givenNumber);
   // Counter synchronisation (clsBillNumber_Sync.cpp).
+  // Prefix1Len + Prefix2Len + Prefix3Len + GlideLen; raises ComError 6 when that does not
+  // fit in 32 bits.
   std::int32_t GetTotalLength() const;
 
   std::string m_Connect;
