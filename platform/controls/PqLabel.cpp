@@ -16,7 +16,24 @@ std::string PqLabel::Caption() const { return caption_; }
 
 void PqLabel::SetCaption(const std::string& caption) {
   caption_ = caption;
-  label()->setText(QString::fromStdString(caption));
+  const QString text = QString::fromStdString(caption);
+  if (!text.contains(u'&')) {
+    label()->setTextFormat(Qt::PlainText);
+    label()->setText(text);
+    return;
+  }
+  // "&E" marks an access key: shown underlined, "&&" as one ampersand.
+  QString shown;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == u'&' && i + 1 < text.size()) {
+      ++i;
+      shown += text[i] == u'&' ? QStringLiteral("&amp;") : QStringLiteral("<u>") + QString(text[i]).toHtmlEscaped() + QStringLiteral("</u>");
+    } else {
+      shown += QString(text[i]).toHtmlEscaped();
+    }
+  }
+  label()->setTextFormat(Qt::RichText);
+  label()->setText(shown);
 }
 
 std::string PqLabel::ToolTipText() const { return label()->toolTip().toStdString(); }
