@@ -1,0 +1,191 @@
+// The counter step on both engines: which row each kind of counter reads and makes, how a
+// stored number advances, what a preview leaves alone, and that a step that cannot finish
+// issues nothing and leaves the counter as it was.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "engine/SerialCounter.h"
+#include "tests/engine/test_counter_support.h"
+#include "tests/support/pg_server.h"
+
+namespace {
+
+using countertest::CounterRow;
+using countertest::CounterRows;
+using countertest::Insert;
+using pqcom::Variant;
+
+class CounterStep : public countertest::BareAccountTest {
+ protected:
+  std::optional<std::string> Step(const CounterRule& rule, const std::string& key, bool save,
+                                  const std::string& given = {}, bool withOutMTS = false) {
+    return SerialCounter(connectString(), rule).Step(key, save, given, withOutMTS);
+  }
+  void StoreCounter(const Variant& card, const Variant& number) {
+    auto db = Open();
+    Insert(*db, "VoucherHistory", {{"CardNumber", card}, {"cNumber", number}});
+  }
+  std::vector<CounterRow> Rows() { return CounterRows(*Open()); }
+};
+
+CounterRule Rule(const char* card, bool rdFlag, std::int32_t rdType, const char* glide) {
+  return CounterRule{card, rdFlag, rdType, glide, "年月", "1"};
+}
+
+// Each kind of counter makes its own row with its own columns; the row then advances and
+// a preview shows the next number without writing it. With and without a transaction of
+// the step's own.
+TEST_P(CounterStep, EachKindMakesAndAdvancesItsRow) {
+  struct Case {
+    const char* what;
+    CounterRule rule;
+    CounterRow made;
+  };
+  const Case cases[] = {
+      {"A", Rule("01", true, 3, "dDate"), {"01", "3", "dDate", "年月", "200508", "1"}},
+      {"B", Rule("01", true, 3, ""), {"<null>", "3", "<null>", "<null>", "<null>", "1"}},
+      {"C", Rule("01", false, 3, "dDate"), {"01", "<null>", "dDate", "年月", "200508", "1"}},
+      {"D", Rule("01", true, 0, ""), {"01", "<null>", "<null>", "<null>", "<null>", "1"}},
+  };
+  for (bool withOutMTS : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (withOutMTS ? " without transaction" : ""));
+      Open()->Execute("DELETE FROM VoucherHistory");
+      EXPECT_EQ(Step(c.rule, "200508", true, {}, withOutMTS), "1");
+      EXPECT_EQ(Rows(), std::vector<CounterRow>{c.made});
+      EXPECT_EQ(Step(c.rule, "200508", true, {}, withOutMTS), "2");
+      EXPECT_EQ(Step(c.rule, "200508", false, {}, withOutMTS), "3");
+      EXPECT_EQ(Step(c.rule, "200508", false, {}, withOutMTS), "3");
+      ASSERT_EQ(Rows().size(), 1u);
+      EXPECT_EQ(Rows()[0].cNumber, "2");
+    }
+  }
+}
+
+TEST_P(CounterStep, ReceiveSendCountersAreSharedAcrossBillTypes) {
+  // Without basis: one row per receive/send type, with no card number.
+  EXPECT_EQ(Step(Rule("01", true, 3, ""), "", true), "1");
+  EXPECT_EQ(Step(Rule("02", true, 3, ""), "", true), "2");
+  EXPECT_EQ(Step(Rule("02", true, 4, ""), "", true), "1");
+  // With basis: per basis kind and key value; the row keeps the card that made it.
+  EXPECT_EQ(Step(Rule("01", true, 3, "dDate"), "2005", true), "1");
+  EXPECT_EQ(Step(Rule("02", true, 3, "DDATE"), "2005", true), "2");
+  // A bill-type counter of the card that made that row counts in it too.
+  EXPECT_EQ(Step(Rule("01", false, 0, "dDate"), "2005", true), "3");
+  EXPECT_EQ(Rows(), (std::vector<CounterRow>{
+                        {"<null>", "3", "<null>", "<null>", "<null>", "2"},
+                        {"<null>", "4", "<null>", "<null>", "<null>", "1"},
+                        {"01", "3", "dDate", "年月", "2005", "3"},
+                    }));
+}
+
+TEST_P(CounterStep, BasisWithEmptyKeyGivesStartNumberAndTouchesNothing) {
+  CounterRule rule = Rule("01", true, 3, "dDate");
+  rule.StartNumber = "100";
+  for (bool rdFlag : {true, false}) {
+    rule.bRDFlag = rdFlag;
+    EXPECT_EQ(Step(rule, "", true), "100");
+    EXPECT_EQ(Step(rule, "", true, "57"), "100");
+  }
+  EXPECT_TRUE(Rows().empty());
+}
+
+TEST_P(CounterStep, GivenNumberSetsTheCounter) {
+  const CounterRule rule = Rule("01", false, 0, "");
+  // No row: the row is made with the given number; the result is the start number.
+  EXPECT_EQ(Step(rule, "", true, "57"), "1");
+  EXPECT_EQ(Rows()[0].cNumber, "57");
+  EXPECT_EQ(Step(rule, "", true), "58");
+  // A row: set to the given number, also below the stored one.
+  EXPECT_EQ(Step(rule, "", true, "20"), "20");
+  EXPECT_EQ(Step(rule, "", true), "21");
+  EXPECT_EQ(Rows().size(), 1u);
+}
+
+TEST_P(CounterStep, StoredNumberAdvancesOrFailsTheStep) {
+  struct Case {
+    Variant stored;
+    std::optional<std::string> next;  // nothing: the step fails
+    std::string left;                 // the row's number afterwards
+  };
+  const Case cases[] = {
+      {Variant("41"), "42", "42"},
+      {Variant("007"), "8", "8"},
+      {Variant("abc"), std::nullopt, "abc"},
+      {Variant("12.5"), std::nullopt, "12.5"},
+      // A Null number is no number either: no second row is made for the key.
+      {Variant::Null(), std::nullopt, "<null>"},
+  };
+  for (bool withOutMTS : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(countertest::Text(c.stored));
+      Open()->Execute("DELETE FROM VoucherHistory");
+      StoreCounter(Variant("01"), c.stored);
+      EXPECT_EQ(Step(Rule("01", false, 0, ""), "", true, {}, withOutMTS), c.next);
+      if (!c.next) {
+        // Also with a given number, and also a preview.
+        EXPECT_EQ(Step(Rule("01", false, 0, ""), "", true, "60", withOutMTS), std::nullopt);
+        EXPECT_EQ(Step(Rule("01", false, 0, ""), "", false, {}, withOutMTS), std::nullopt);
+      }
+      ASSERT_EQ(Rows().size(), 1u);
+      EXPECT_EQ(Rows()[0].cNumber, c.left);
+    }
+  }
+}
+
+TEST_P(CounterStep, PreviewOfNewKeyMakesNoRow) {
+  EXPECT_EQ(Step(Rule("01", false, 0, "dDate"), "200508", false), "1");
+  EXPECT_EQ(Step(Rule("01", false, 0, ""), "", false, {}, true), "1");
+  EXPECT_TRUE(Rows().empty());
+}
+
+// While another session holds the counter's lock, a saving step that cannot get it in
+// time issues nothing and leaves nothing behind; a preview does not wait at all.
+TEST_P(CounterStep, LockTimeOutIssuesNothing) {
+  StoreCounter(Variant("01"), Variant("41"));
+  auto holder = Open();
+  holder->BeginTrans(pqdb::TransactionIntent::Write);
+  holder->Query("SELECT cNumber FROM VoucherHistory WHERE CardNumber = '01'" +
+                holder->dialect().ForUpdate());
+
+  const SerialCounter impatient(ImpatientConnectString(), Rule("01", false, 0, ""));
+  EXPECT_EQ(impatient.Step("", false, {}, false), "42");
+  EXPECT_EQ(impatient.Step("", true, {}, false), std::nullopt);
+  EXPECT_EQ(impatient.Step("", true, {}, true), std::nullopt);
+
+  holder->CommitTrans();
+  EXPECT_EQ(Rows()[0].cNumber, "41");
+  EXPECT_EQ(impatient.Step("", true, {}, false), "42");
+}
+
+TEST_P(CounterStep, NoDatabaseIssuesNothing) {
+  const std::string missing = engine() == pqdb::Engine::SQLite
+                                  ? "sqlite3://db=/nonexistent/PQDATA_001_2026.db"
+                                  : connectString() + "_missing";
+  for (bool save : {true, false})
+    EXPECT_EQ(SerialCounter(missing, Rule("01", false, 0, "")).Step("", save, {}, false),
+              std::nullopt);
+}
+
+PQ_INSTANTIATE_FOR_ENGINES(CounterStep);
+
+// A server that went away and came back: the sessions it ended are not used again.
+class CounterStepServerRestart : public countertest::BareAccountTest {};
+
+TEST_P(CounterStepServerRestart, NextStepAfterRestartContinuesTheCounter) {
+  const SerialCounter counter(connectString(), Rule("01", false, 0, ""));
+  EXPECT_EQ(counter.Step("", true, {}, false), "1");
+  EXPECT_EQ(counter.Step("", true, {}, true), "2");
+  pqtest::PostgresServer::Instance().Stop();
+  pqtest::PostgresServer::Instance().Start();
+  EXPECT_EQ(counter.Step("", true, {}, false), "3");
+  EXPECT_EQ(counter.Step("", true, {}, true), "4");
+  EXPECT_EQ(CounterRows(*Open())[0].cNumber, "4");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, CounterStepServerRestart,
+                         ::testing::Values(pqdb::Engine::PostgreSQL), pqtest::EngineName);
+
+}  // namespace
