@@ -124,7 +124,7 @@ frmSetupWindow& EditorTest::ShowDialog() {
   return *dialog->window();
 }
 
-std::vector<std::string> EditorTest::ChildTexts(const pqui::Node& node) {
+std::vector<std::string> ChildTexts(const pqui::Node& node) {
   std::vector<std::string> texts;
   for (const pqui::Node* c = node.Child(); c; c = c->Next()) texts.push_back(c->Text());
   return texts;

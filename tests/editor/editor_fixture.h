@@ -53,6 +53,9 @@ pqcom::ComPtr<pqcom::IDispatch> PrefixingLanguage(const std::string& localeId);
 // A subsystem registry that answers the list as given.
 pqcom::ComPtr<pqcom::IDispatch> FixedRegistry(const std::string& list);
 
+// The texts of a node's children, in order.
+std::vector<std::string> ChildTexts(const pqui::Node& node);
+
 // The lines written to the message-box log since the test began.
 std::vector<std::string> MessageBoxLines(const std::string& log);
 
@@ -63,8 +66,6 @@ class EditorTest : public pqtest::SqliteAccountTest {
 
   // Loads and shows the dialog (not modally) on this test's account.
   frmSetupWindow& ShowDialog();
-  // The texts of a node's children, in order.
-  static std::vector<std::string> ChildTexts(const pqui::Node& node);
 
   Host host;
   pqcom::ComPtr<pqhost::HostLogin> login;

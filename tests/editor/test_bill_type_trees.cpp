@@ -5,6 +5,7 @@
 #include "platform/controls/Screen.h"
 #include "tests/editor/editor_fixture.h"
 
+using editortest::ChildTexts;
 using editortest::EditorTest;
 using pqui::Node;
 using Texts = std::vector<std::string>;
@@ -193,5 +194,48 @@ INSTANTIATE_TEST_SUITE_P(Table, SubsystemFallback,
                                            FallbackCase{"", "CM", "CM"}, FallbackCase{"", "PO", ""},
                                            FallbackCase{"", "pp", ""}, FallbackCase{"", "0301", ""},
                                            FallbackCase{"SA", "PP", "SA"}));
+
+}  // namespace
+
+namespace {
+
+// The trees' statements on both database engines.
+class BillTypeTreesOnEngines : public pqtest::AccountTest {
+ protected:
+  void SetUp() override {
+    AccountTest::SetUp();
+    editortest::ResetModuleState();
+    login = pqcom::MakeObject<pqhost::HostLogin>();
+    login->SetAccId("001");
+    Module().gLogin = pqcom::ComPtr<pqcom::IDispatch>(login);
+    editortest::UseHost(editortest::Host{});
+  }
+  void TearDown() override {
+    dialog.reset();
+    editortest::ResetModuleState();
+    editortest::UseHost(editortest::Host{});
+    AccountTest::TearDown();
+  }
+
+  pqcom::ComPtr<pqhost::HostLogin> login;
+  std::unique_ptr<frmSetup> dialog;
+};
+
+TEST_P(BillTypeTreesOnEngines, ListAndExpandTheSampleAccount) {
+  login->SetAccInfo(116, "商业");
+  dialog = std::make_unique<frmSetup>();
+  dialog->strConnect = connectString();
+  dialog->Show();
+  frmSetupWindow& w = *dialog->window();
+  Texts expected = kSampleSubsystems;
+  expected.pop_back();
+  EXPECT_EQ(ChildTexts(w.tvwNumber.Item("Root")), expected);
+  Node* stock = ChildByText(w.tvwNumber.Item("Root"), "库存管理");
+  ASSERT_NE(stock, nullptr);
+  stock->SetExpanded(true);
+  EXPECT_EQ(ChildTexts(*stock), (Texts{"采购入库单", "销售出库单", "材料出库单"}));
+}
+
+PQ_INSTANTIATE_FOR_ENGINES(BillTypeTreesOnEngines);
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/controls/Help.h"
 #include "tests/editor/editor_fixture.h"
 
+using editortest::ChildTexts;
 using editortest::EditorTest;
 using pqcom::Variant;
 using Texts = std::vector<std::string>;
