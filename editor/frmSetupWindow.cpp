@@ -75,6 +75,8 @@ frmSetupWindow::frmSetupWindow()
   SSTab1.SetFontCharset(0);
 
   tblMain.SetImageList(&ImageList1);
+  lvwBP.SetColumnHeaderIcons(&ImageList2);
+  lvwNumber.SetColumnHeaderIcons(&ImageList2);
   tblMain.AddButton("modify", "修改", 1, "修改");
   tblMain.AddButton("cancle", "放弃", 2, "放弃");
   tblMain.AddButton("preview", "预览", 3, "预览");

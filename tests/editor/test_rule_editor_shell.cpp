@@ -101,6 +101,18 @@ TEST_F(RuleEditorShell, EveryCaptionComesFromTheLanguageService) {
   EXPECT_EQ(w.HelpContextID(), 90100077);
 }
 
+TEST_F(RuleEditorShell, TheImageListsServeTheTreesToolbarAndListHeaders) {
+  frmSetupWindow& w = ShowDialog();
+  EXPECT_EQ(w.ImageList1.Count(), 16);
+  EXPECT_EQ(w.ImageList1.Picture(16).size(), QSize(16, 16));
+  EXPECT_EQ(w.ImageList2.Count(), 2);
+  EXPECT_EQ(w.ImageList2.Picture(2).size(), QSize(14, 14));
+  for (pqui::PqTreeView* tree : {&w.tvwSetup, &w.tvwPrefix, &w.tvwNumber}) EXPECT_EQ(tree->GetImageList(), &w.ImageList1);
+  EXPECT_EQ(w.tblMain.GetImageList(), &w.ImageList1);
+  EXPECT_EQ(w.lvwBP.ColumnHeaderIcons(), &w.ImageList2);
+  EXPECT_EQ(w.lvwNumber.ColumnHeaderIcons(), &w.ImageList2);
+}
+
 TEST_F(RuleEditorShell, TheRendererDrawsEachTabsCaptionInTheTabFont) {
   RecordingRenderer renderer;
   host.fakeRenderer = [&] { return renderer.Make(); };
