@@ -99,19 +99,19 @@ bool clsBillNumber::DataSynchronizationA(const std::string& sTableName,
       // are the engine's own numbers, written into the text because the dialect may
       // repeat an expression it is given, and a "?" there would lose its place.
       const std::string serial = "SUBSTR(" + field + ", " + std::to_string(prefixLen + 1) + ")";
-      const std::string codeFilter =
-          d.Length(field) + " = ? AND " + d.IsNumeric(serial);
+      const std::string codeFilter = d.Length(field) + " = ? AND " + d.IsNumeric(serial);
       const std::string hostFilter = strWhere.empty() ? "" : " AND (" + strWhere + ")";
 
-      // First scan, over every prefix. An aggregate cannot skip locked rows on either
-      // engine; both read the committed codes without waiting for locks instead.
+      // First scan, over every prefix. PostgreSQL allows no row-locking clause on an
+      // aggregate and SQLite has no row locks, so nothing skips locked rows: both engines
+      // read the committed codes without waiting for any lock, and codes still being
+      // saved (uncommitted) are not seen.
       bool hadRow = false;
       firstMax = ScanMax(*conn, codeFilter + hostFilter, {Variant(total)}, serial, table, &hadRow);
       if (!hadRow) throw ComError(billerr::kNoMaxRow);
 
       // Second scan, over the codes of the document's prefix.
-      const std::string prefix =
-          LeftChars(sVoucherCode, static_cast<std::size_t>(prefixLen));
+      const std::string prefix = LeftChars(sVoucherCode, static_cast<std::size_t>(prefixLen));
       const std::string prefixFilter =
           " AND " + d.Upper(d.Left(field, std::to_string(prefixLen))) + " = " + d.Upper("?");
       secondMax = ScanMax(*conn, codeFilter + prefixFilter + hostFilter,
