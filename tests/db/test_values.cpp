@@ -86,10 +86,11 @@ TEST_P(Values, QuotesAndSemicolonsInParametersStayValues) {
   db->Execute("INSERT INTO rt (id, t) VALUES (1, 'keep')");
   db->Execute("INSERT INTO rt (id, t) VALUES (?, ?)", {Variant(std::int32_t{2}), Variant(tricky)});
   EXPECT_EQ(db->Query("SELECT count(*) AS n FROM rt").Field("n").ToLong(), 2);
-  const auto r = db->Query("SELECT id, 'it''s ? here' AS lit FROM rt WHERE t = ?", {Variant(tricky)});
+  const auto r = db->Query("SELECT id, 'it''s ? here at 10:30 :x' AS lit FROM rt WHERE t = ?",
+                           {Variant(tricky)});
   ASSERT_EQ(r.RecordCount(), 1);
   EXPECT_EQ(r.Field("id").ToLong(), 2);
-  EXPECT_EQ(r.Field("lit").ToText(), "it's ? here");
+  EXPECT_EQ(r.Field("lit").ToText(), "it's ? here at 10:30 :x");
 }
 
 TEST_P(Values, FieldsAreFoundWithoutRegardToCase) {
@@ -115,6 +116,13 @@ TEST_P(Values, FieldsAreFoundWithoutRegardToCase) {
   const auto empty = db->Query("SELECT id FROM rt WHERE id = 99");
   EXPECT_TRUE(empty.IsEOF());
   EXPECT_TRUE(empty.IsBOF());
+  ASSERT_EQ(empty.FieldCount(), 1u);  // an empty result still names its fields
+  try {
+    empty.Field("ID");
+    ADD_FAILURE() << "a field of an empty result was read";
+  } catch (const pqcom::ComError& e) {
+    EXPECT_EQ(e.number(), 3021);
+  }
 }
 
 TEST_P(Values, MisuseOfStatementsIsAStatementError) {
