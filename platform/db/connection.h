@@ -43,7 +43,7 @@ namespace pqdb {
 
 using pqcom::Variant;
 
-// The error numbers of DbError, one per Kind, as the suite's data-access layer numbers them.
+// The error numbers of DbError: stable, one per Kind.
 namespace err {
 constexpr std::int32_t kConnectionFailed = -2147467259;  // Kind::Connection
 constexpr std::int32_t kStatementFailed = -2147217900;   // Kind::Statement
@@ -82,11 +82,16 @@ class Connection {
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
-  // Runs a statement that returns rows and reads them all.
+  // Runs a statement that returns rows and reads them all. One statement per call: text
+  // after a ";" is refused (Kind::Statement), as is a count of values that differs from
+  // the statement's "?".
   Recordset Query(std::string_view sql, const std::vector<Variant>& params = {});
   // Runs a statement that returns no rows; the result is the number of rows it changed.
   std::int64_t Execute(std::string_view sql, const std::vector<Variant>& params = {});
 
+  // Transactions do not nest; CommitTrans and RollbackTrans without one are refused. On
+  // PostgreSQL a statement that fails inside a transaction spoils it: CommitTrans then
+  // rolls back and raises Kind::Statement (on SQLite only that statement is undone).
   void BeginTrans(TransactionIntent intent = TransactionIntent::Read);
   void CommitTrans();
   void RollbackTrans();
