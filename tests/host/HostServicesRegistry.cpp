@@ -26,18 +26,11 @@ TempRegistry::TempRegistry() {
   if (!mkdtemp(templ.data())) throw std::runtime_error("cannot make a temporary folder");
   dir_ = templ;
   path_ = dir_ + "/registry";
-  if (const char* old = std::getenv("PQCOM_REGISTRY")) {
-    hadOld_ = true;
-    old_ = old;
-  }
-  setenv("PQCOM_REGISTRY", path_.c_str(), 1);
+  env_.emplace("PQCOM_REGISTRY", path_);
 }
 
 TempRegistry::~TempRegistry() {
-  if (hadOld_)
-    setenv("PQCOM_REGISTRY", old_.c_str(), 1);
-  else
-    unsetenv("PQCOM_REGISTRY");
+  env_.reset();
   std::error_code ec;
   std::filesystem::remove_all(dir_, ec);
 }

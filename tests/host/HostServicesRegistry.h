@@ -8,6 +8,19 @@
 
 namespace pqtest {
 
+// Sets (or, with nullopt, removes) an environment variable for the life of the object.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, std::optional<std::string> value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
 class TempRegistry {
  public:
   TempRegistry();
@@ -21,21 +34,7 @@ class TempRegistry {
  private:
   std::string dir_;
   std::string path_;
-  bool hadOld_ = false;
-  std::string old_;
-};
-
-// Sets (or, with nullopt, removes) an environment variable for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, std::optional<std::string> value);
-  ~ScopedEnv();
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
+  std::optional<ScopedEnv> env_;
 };
 
 // Calls DllRegisterServer / DllUnregisterServer of the built libPqHostServices.so; the
