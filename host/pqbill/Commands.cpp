@@ -83,7 +83,10 @@ int InitBillOrFail(HostSession& host, const std::string& db, const std::string& 
 
 int InitDb(const Options& o) {
   pqschema::CreateAccountDatabase(o.Get("db"), o.Has("sample"));
-  std::printf("created %s%s\n", o.Get("db").c_str(), o.Has("sample") ? " with sample data" : "");
+  // The name, not the connection string: that may hold a password.
+  const std::string name = pqdb::Connection::Open(o.Get("db"))->DatabaseName();
+  std::printf("created the account database %s%s\n", name.c_str(),
+              o.Has("sample") ? " with the sample account" : "");
   return 0;
 }
 
