@@ -70,6 +70,7 @@ void frmSetup::Wire() {
   w.cmdHelp.Click = [this] { cmdHelp_Click(); };
   w.tvwSetup.Expand = [this](pqui::Node& node) { tvwSetup_Expand(node); };
   w.tvwNumber.Expand = [this](pqui::Node& node) { tvwNumber_Expand(node); };
+  WireRuleData();
 }
 
 // ---- event handlers ----

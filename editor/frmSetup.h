@@ -95,6 +95,26 @@ class frmSetup {
   // ---- built with the panes that use them ----
   void LoadPrefixObjectTree();
 
+  // ---- rule pane: data exchange, row editing, length fields and preview ----
+  void WireRuleData();
+  bool LoadSingles(const std::string& strBillName);
+  std::string GetContentCode(const std::string& sText) const;
+  std::string GetContentCaption(const std::string& sCode) const;
+  void comboxPrefix_Click(std::int16_t Index);
+  void comboxPrefixRule_Click(std::int16_t Index);
+  void ComboxSerialNumber_Click();
+  void chkAllowHand_Click();
+  void chkRepeatRedo_Click();
+  void FillDateRuleParts(const std::string& sRule, pqui::PqComboBox& obj);
+  void SetControlEnabled(pqui::Control& obj, bool bEnabled);
+  void SetRuleEditable(bool bEditable);
+  void PreviewMask();
+  void txtSize_Change(std::int16_t Index);
+  void txtSize_LostFocus(std::int16_t Index);
+  friend class RuleDataProbe;
+  friend class RuleRowProbe;
+  friend class PreviewProbe;
+
   // ---- private fields, in order ----
   pqcom::ComPtr<clsBillNumber> clsBill;
   std::unique_ptr<SingleCollection> colSingle;

@@ -3,22 +3,11 @@
 // panes' own files replace these definitions.
 #include "editor/frmSetup.h"
 
-bool frmSetup::UpdateData(bool /*bSaveAndValidate*/) { return false; }
-
-std::string frmSetup::GetRule(const std::string& /*sKey*/, pqui::PqComboBox& /*obj*/) { return {}; }
-
-void frmSetup::SetRule(const std::string& /*sKey*/, pqui::PqComboBox& /*obj*/,
-                       const pqcom::Variant& /*svalue*/) {}
-
-void frmSetup::InitComboBox() {}
-
 bool frmSetup::RepeatCheck(std::string& /*strMsg*/) { return false; }
 
 bool frmSetup::UpdatePrefixS(const std::string& /*sName*/) { return false; }
 
 void frmSetup::SetTitle(pqui::PqTreeView& /*obj*/, bool /*bModify*/) {}
-
-void frmSetup::PreViewBillNumber() {}
 
 void frmSetup::LoadPrefixObjectTree() {}
 
