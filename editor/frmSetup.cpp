@@ -71,6 +71,7 @@ void frmSetup::Wire() {
   w.tvwSetup.Expand = [this](pqui::Node& node) { tvwSetup_Expand(node); };
   w.tvwNumber.Expand = [this](pqui::Node& node) { tvwNumber_Expand(node); };
   WireRuleData();
+  WireEditMode();
 }
 
 // ---- event handlers ----

@@ -20,6 +20,7 @@
 class frmSetupWindow;
 class KeyedCollection;
 namespace pqui {
+class Button;
 class Control;
 class Node;
 class PqComboBox;
@@ -114,6 +115,32 @@ class frmSetup {
   friend class RuleDataProbe;
   friend class RuleRowProbe;
   friend class PreviewProbe;
+
+  // ---- rule pane: edit mode, save checks and contrapose-code generation ----
+  // One prefix slot of a stored rule, as RepeatCheck weighs it.
+  struct PrefixDef {
+    std::string cContent;
+    std::int32_t iLen = 0;
+    std::string cRule;
+  };
+  void WireEditMode();
+  void tvwSetup_NodeClick(pqui::Node& Node);
+  void tblMain_ButtonClick(pqui::Button& Button);
+  void SSTab1_Click(std::int16_t PreviousTab);
+  void ApplyEditedPrefixLen(PrefixDef& def);
+  // Inserts the missing contrapose codes of a kind of type 0, 1 or 6 with default codes of
+  // the given length; records the failure's error number when it cannot choose the codes.
+  void FillContrapose(clsSingle& kind, const std::string& sLen, const std::string& sDbPrefix);
+  // The default contrapose code: the code zero-filled or cut from the left to sLen bytes.
+  static std::string MakeContraposeCode(const std::string& sCode, const std::string& sLen);
+  // The length text the first bill type using the kind gives its slot; "" for none, and
+  // "" with the error number recorded on a failure.
+  std::string GetPrefixLen(const std::string& cContent);
+  // Whether any bill type uses the kind in a prefix slot; raises a failed read.
+  bool IsPrefixUsed(const std::string& cContent);
+  // The code column of an archive-class table ("" for any other table).
+  static std::string GetClassCodeField(const std::string& sTableName);
+  friend class EditModeProbe;
 
   // ---- private fields, in order ----
   pqcom::ComPtr<clsBillNumber> clsBill;
