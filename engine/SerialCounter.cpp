@@ -124,22 +124,10 @@ CounterVariant ChooseCounterVariant(const CounterRule& rule) {
 }
 
 std::optional<std::string> NextCounterNumber(std::string_view stored) {
-  const auto first = stored.find_first_not_of(' ');
-  if (first == std::string_view::npos) return std::nullopt;
-  stored = stored.substr(first, stored.find_last_not_of(' ') - first + 1);
-  if (!IsWholeDecimal(stored)) return std::nullopt;
-
+  if (stored.size() > kMaxCounterDigits || !IsWholeDecimal(stored)) return std::nullopt;
   const auto significant = stored.find_first_not_of('0');
-  std::string number(significant == std::string_view::npos ? std::string_view("0")
-                                                             : stored.substr(significant));
-  // Decimal increment from the last digit, carrying as far as needed.
-  auto it = number.rbegin();
-  for (; it != number.rend() && *it == '9'; ++it) *it = '0';
-  if (it == number.rend())
-    number.insert(number.begin(), '1');
-  else
-    ++*it;
-  return number;
+  if (significant == std::string_view::npos) return "1";
+  return std::to_string(std::stoll(std::string(stored.substr(significant))) + 1);
 }
 
 SerialCounter::SerialCounter(std::string connectString, CounterRule rule)
@@ -202,7 +190,26 @@ SerialCounter::Outcome SerialCounter::Attempt(const std::string& keyValue, bool 
         if (!next) throw pqcom::ComError(pqcom::err::kTypeMismatch);
         const std::string number = givenNumber.empty() ? *next : givenNumber;
 
-        if (bSave) {
+        if (!bSave) {
+          *serial = number;
+        } else if (withOutMTS) {
+          // One statement reads and writes: with no transaction to hold the lock from the
+          // read to the write, a compare-and-set would keep losing to steps that do hold it.
+          const pqdb::Dialect& d = cn->dialect();
+          std::vector<Variant> params;
+          std::string value = "CAST(" + d.ToNumber("cNumber") + " + 1 AS TEXT)";
+          if (!givenNumber.empty()) {
+            value = "?";
+            params.emplace_back(givenNumber);
+          }
+          params.insert(params.end(), key.params.begin(), key.params.end());
+          pqdb::Recordset written = cn->Query("UPDATE VoucherHistory SET cNumber = " + value +
+                                                  " WHERE " + key.where + " AND " +
+                                                  d.IsNumeric("cNumber") + " RETURNING cNumber",
+                                              params);
+          if (written.IsEOF()) return Outcome::Lost;
+          *serial = written.Field(0).ToTextOr();
+        } else {
           std::vector<Variant> params{Variant(number)};
           params.insert(params.end(), key.params.begin(), key.params.end());
           params.emplace_back(read);
@@ -214,8 +221,8 @@ SerialCounter::Outcome SerialCounter::Attempt(const std::string& keyValue, bool 
             RollbackQuietly(cn.get());
             return Outcome::Lost;
           }
+          *serial = number;
         }
-        *serial = number;
       }
     }
 

@@ -7,16 +7,19 @@
 //  - the number it returns is stored: it is returned only after the write (and, in a
 //    transaction of its own, the commit) has succeeded;
 //  - no two saving steps for one counter key return the same number, whether they run in
-//    a transaction of their own or not: the existing row is advanced by compare-and-set
-//    (key columns and the number that was read), a new key's row is inserted under the
-//    database's unique key of the variant, and a step that loses either race is rolled
-//    back and tried again, a bounded number of times;
+//    a transaction of their own or not. In a transaction the row is read under an update
+//    lock and advanced by compare-and-set (key columns and the number that was read);
+//    without one, it is advanced by a single UPDATE that computes the next number itself
+//    and returns it, so the step does not depend on a lock it cannot hold. A new key's row
+//    is inserted under the database's unique key of the counter. A step that loses a race
+//    is rolled back and tried again, a bounded number of times, and then fails;
 //  - a failure leaves nothing behind: a begun transaction is rolled back and a
 //    connection whose transaction could not be closed is not given back to the pool.
 //
 // Every value is a bound parameter: the receive/send type as a 32-bit number, every other
 // value as text.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -41,9 +44,12 @@ enum class CounterVariant { A, B, C, D };
 
 CounterVariant ChooseCounterVariant(const CounterRule& rule);
 
-// The number after a stored one: a whole decimal number, blanks around it allowed, in
-// decimal without leading zeros ("007" gives "8"); nothing for a text that is not a whole
-// decimal number. Any length: the counter never overflows.
+// A stored counter number is 1 to kMaxCounterDigits decimal digits, nothing else: the
+// same test the database applies where it reads numbers from texts (Dialect::IsNumeric).
+constexpr std::size_t kMaxCounterDigits = 18;
+
+// The number after a stored one, in decimal without leading zeros ("007" gives "8");
+// nothing for a text that is not a counter number.
 std::optional<std::string> NextCounterNumber(std::string_view stored);
 
 class SerialCounter {

@@ -55,9 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
     Numbers, NextCounterNumberTest,
     ::testing::Values(NextCase{"41", "42"}, NextCase{"007", "8"}, NextCase{"0", "1"},
                       NextCase{"000", "1"}, NextCase{"9", "10"}, NextCase{"0999", "1000"},
-                      NextCase{" 41 ", "42"},
-                      // Beyond every integer type: the counter never overflows.
-                      NextCase{"99999999999999999999", "100000000000000000000"},
+                      NextCase{"999999999999999999", "1000000000000000000"},
+                      // Beyond the numbers the database itself reads from texts.
+                      NextCase{"0000000000000000001", std::nullopt},
+                      NextCase{" 41", std::nullopt},
                       NextCase{"abc", std::nullopt}, NextCase{"", std::nullopt},
                       NextCase{"   ", std::nullopt}, NextCase{"-1", std::nullopt},
                       NextCase{"+1", std::nullopt}, NextCase{"12.5", std::nullopt},
