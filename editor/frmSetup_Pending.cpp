@@ -5,8 +5,6 @@
 
 bool frmSetup::RepeatCheck(std::string& /*strMsg*/) { return false; }
 
-bool frmSetup::UpdatePrefixS(const std::string& /*sName*/) { return false; }
-
 void frmSetup::SetTitle(pqui::PqTreeView& /*obj*/, bool /*bModify*/) {}
 
 void frmSetup::LoadPrefixObjectTree() {}
