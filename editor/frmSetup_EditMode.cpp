@@ -1,13 +1,354 @@
 // The edit cycle of the rule pane: opening a bill type, the toolbar, the host's edit task
 // "AS034M", the checks before a rule is stored, closing during an edit, and the title.
+//
+// The edit task is the only guard against two administrators editing rules at once; the
+// host decides whether a claim is granted. Releasing it never reports: its answer is not
+// used, a failing release goes unnoticed, and releasing a task that is not held is
+// harmless.
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <vector>
+
 #include "editor/frmSetup.h"
+#include "editor/frmSetupWindow.h"
+#include "engine/ModGolbal.h"
+#include "engine/ModuleState.h"
+#include "platform/db/connection.h"
 
-void frmSetup::WireEditMode() {}
+using pqcom::Variant;
 
-void frmSetup::tvwSetup_NodeClick(pqui::Node& /*Node*/) {}
+namespace {
 
-void frmSetup::tblMain_ButtonClick(pqui::Button& /*Button*/) {}
+constexpr const char* kEditTask = "AS034M";
+constexpr const char* kToolKeys[] = {"modify", "cancle", "preview", "save"};
+// A rule's code may hold at most this many characters, prefixes and serial together.
+constexpr std::int64_t kMaxCodeLength = 30;
+constexpr std::int32_t kMaxSerialLength = 20;
+// Below this serial length the administrator is warned how few serials remain.
+constexpr std::int32_t kShortSerialLength = 4;
+constexpr std::int32_t kAnswerNo = 7;
+constexpr std::int32_t kAnswerYes = 6;
 
-void frmSetup::SSTab1_Click(std::int16_t /*PreviousTab*/) {}
+// Runs one step of a handler whose failing steps are passed over.
+template <class F>
+void Step(F&& f) {
+  try {
+    f();
+  } catch (...) {
+  }
+}
 
-void frmSetup::ApplyEditedPrefixLen(PrefixDef& /*def*/) {}
+std::string TrimBlanks(const std::string& s) {
+  const auto first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+std::string DescriptionOf(const std::exception& e) {
+  if (const auto* com = dynamic_cast<const pqcom::ComError*>(&e)) return com->text();
+  return e.what();
+}
+
+// Claims the edit task. A claim that cannot be made (no login object, a failing call, a
+// Null answer) counts as refused.
+bool ClaimEditTask() {
+  pqcom::IDispatch* login = Module().gLogin.get();
+  if (!login) return false;
+  try {
+    const Variant answer =
+        pqcom::CallMethod(login, "TaskExec", {Variant(kEditTask), Variant(std::int16_t{-1})});
+    return !answer.IsNull() && answer.ToBool();
+  } catch (...) {
+    return false;
+  }
+}
+
+void ReleaseEditTask() {
+  pqcom::IDispatch* login = Module().gLogin.get();
+  if (!login) return;
+  Step([&] { pqcom::CallMethod(login, "TaskExec", {Variant(kEditTask), Variant(std::int16_t{0})}); });
+}
+
+// Shows a check's refusal; a message that cannot be shown still refuses.
+void Refuse(const std::string& key, const std::vector<Variant>& args, std::int32_t buttons,
+            const std::string& titleKey) {
+  Step([&] {
+    const std::string text = args.empty() ? GetResString(key) : GetResStringFmt(key, args);
+    ShowMsg(text, buttons, GetResString(titleKey), std::string(), 0);
+  });
+}
+
+// 10 to the power |n|, minus 1, in decimal: |n| nines.
+std::string AllNines(std::int32_t n) {
+  const std::int64_t digits = n < 0 ? -static_cast<std::int64_t>(n) : n;
+  // Beyond a double's range the original arithmetic overflows.
+  if (digits > 308) throw pqcom::ComError(pqcom::err::kOverflow, "Overflow");
+  return std::string(static_cast<std::size_t>(digits), '9');
+}
+
+}  // namespace
+
+void frmSetup::WireEditMode() {
+  frmSetupWindow& w = *window_;
+  w.tvwSetup.NodeClick = [this](pqui::Node& node) { tvwSetup_NodeClick(node); };
+  w.tblMain.ButtonClick = [this](pqui::Button& button) { tblMain_ButtonClick(button); };
+  w.SSTab1.Click = [this](std::int16_t previousTab) { SSTab1_Click(previousTab); };
+}
+
+// ---- opening a bill type ----
+
+void frmSetup::tvwSetup_NodeClick(pqui::Node& Node) {
+  // Any failure ends the click quietly; what was done stays done.
+  try {
+    frmSetupWindow& w = *window_;
+    const std::string title = GetResString("Jx.AA.VCHBILL.020");
+    if (Node.Children() > 0) {
+      // A subsystem or the root: no bill type to act on, but an edit in progress keeps
+      // its task and its controls.
+      w.PqFrmCaptionMgr.SetCaption(title);
+      PreViewBillNumber();
+      for (const char* key : kToolKeys) w.tblMain.Buttons(key).SetEnabled(false);
+      return;
+    }
+    w.PqFrmCaptionMgr.SetCaption(title + " -[" + Node.Text() + "]");
+    // An edit of the bill type shown before is dropped without a question.
+    ReleaseEditTask();
+    bModify = false;
+    w.tblMain.Buttons("modify").SetEnabled(true);
+    w.tblMain.Buttons("preview").SetEnabled(true);
+    w.tblMain.Buttons("cancle").SetEnabled(false);
+    w.tblMain.Buttons("save").SetEnabled(false);
+    const std::string cardNumber = Node.Key().substr(1);
+    LoadSingles(cardNumber);
+    InitComboBox();
+    clsBill = pqcom::MakeObject<clsBillNumber>();
+    clsBill->Initlize(strConnect, cardNumber);
+    UpdateData(true);
+    PreViewBillNumber();
+    EnableContainerControls(w.fraSetup, false);
+  } catch (...) {
+  }
+}
+
+// ---- toolbar ----
+
+void frmSetup::tblMain_ButtonClick(pqui::Button& Button) {
+  frmSetupWindow& w = *window_;
+  const std::string& key = Button.Key();
+
+  if (key == "modify") {
+    if (!ClaimEditTask()) {
+      if (pqcom::IDispatch* login = Module().gLogin.get()) {
+        Step([&] {
+          const std::string reason = pqcom::GetProperty(login, "ShareString").ToText();
+          ShowMsg(reason, 64, GetResString("Jx.AA.VCHBILL.007"), std::string(), 0);
+        });
+      }
+      return;
+    }
+    bModify = true;
+    Step([&] { w.tblMain.Buttons("modify").SetEnabled(false); });
+    Step([&] { w.tblMain.Buttons("save").SetEnabled(true); });
+    Step([&] { w.tblMain.Buttons("cancle").SetEnabled(true); });
+    Step([&] { SetTitle(w.tvwSetup, true); });
+    Step([&] {
+      if (w.chkAllowHand.Value() == 0) {
+        SetRuleEditable(true);
+      } else {
+        // Fully manual numbering: only the two option boxes can be changed.
+        Step([&] { w.chkAllowHand.SetEnabled(true); });
+        Step([&] { w.chkRepeatRedo.SetEnabled(true); });
+      }
+    });
+    Step([&] { SetControlEnabled(w.comboxSerialNumberRule, StrToLng(w.comboxSerialNumberRule.Tag()) == 2); });
+    for (std::int16_t k = 0; k < 3; ++k) Step([&] { comboxPrefix_Click(k); });
+    Step([&] {
+      if (clsBill->iIsRdVoucher != 0) {
+        w.chkRdflag.SetEnabled(true);
+      } else {
+        Step([&] { w.chkRdflag.SetValue(0); });
+        Step([&] { w.chkRdflag.SetEnabled(false); });
+      }
+    });
+    // The kind handlers above set defaults; the stored rule goes over them.
+    Step([&] { UpdateData(true); });
+    return;
+  }
+
+  if (key == "cancle") {
+    bModify = false;
+    ReleaseEditTask();
+    Step([&] { w.tblMain.Buttons("modify").SetEnabled(true); });
+    Step([&] { w.tblMain.Buttons("save").SetEnabled(false); });
+    Step([&] { w.tblMain.Buttons("cancle").SetEnabled(false); });
+    Step([&] { SetTitle(w.tvwSetup, false); });
+    // The engine object holds the rule as loaded or as last stored.
+    Step([&] { UpdateData(true); });
+    Step([&] { SetRuleEditable(false); });
+    return;
+  }
+
+  if (key == "preview") {
+    Step([&] { PreViewBillNumber(); });
+    Step([&] { PreviewMask(); });
+    return;
+  }
+
+  if (key != "save") return;
+
+  // The checks, in order; the first refusal keeps the edit as it is.
+  std::int32_t len[4] = {0, 0, 0, 0};
+  std::int64_t total = 0;
+  for (std::int16_t k = 0; k < 4; ++k) {
+    Step([&] { len[k] = StrToLng(w.txtSize[k].Text()); });
+    total += len[k];
+  }
+  for (std::int16_t k = 0; k < 3; ++k) {
+    bool constantMismatch = false;
+    Step([&] {
+      constantMismatch = StrToLng(w.comboxPrefixRule[k].Tag()) == 5 && w.txtRule[k].Visible() &&
+                         len[k] != GetByteLen(w.txtRule[k].Text());
+    });
+    if (constantMismatch) {
+      return Refuse("Jx.AA.VCHBILL.010", {Variant(std::to_string(k + 1))}, 16, "Jx.AA.VCHBILL.003");
+    }
+    bool remoteMismatch = false;
+    Step([&] { remoteMismatch = TrimBlanks(w.comboxPrefix[k].Text()) == "远程号" && len[k] != 2; });
+    if (remoteMismatch) return Refuse("Jx.AA.VCHBILL.011", {}, 64, "Jx.AA.VCHBILL.007");
+  }
+  if (total > kMaxCodeLength) return Refuse("Jx.AA.VCHBILL.012", {}, 16, "Jx.AA.VCHBILL.003");
+  for (std::int16_t k = 0; k < 3; ++k) {
+    std::string kind, caption;
+    Step([&] { kind = w.comboxPrefix[k].Text(); });
+    Step([&] { caption = w.lbl[k].Caption(); });
+    if (!kind.empty() && len[k] == 0)
+      return Refuse("Jx.AA.VCHBILL.013", {Variant(caption)}, 16, "Jx.AA.VCHBILL.003");
+    if (kind.empty() && len[k] != 0)
+      return Refuse("Jx.AA.VCHBILL.014", {Variant(caption)}, 16, "Jx.AA.VCHBILL.003");
+  }
+  const std::int32_t n = len[3];
+  if (n == 0) return Refuse("Jx.AA.VCHBILL.015", {}, 16, "Jx.AA.VCHBILL.003");
+  if (n > kMaxSerialLength) return Refuse("Jx.AA.VCHBILL.016", {}, 16, "Jx.AA.VCHBILL.003");
+  bool fullyManual = false;
+  Step([&] { fullyManual = w.chkAllowHand.Value() == 1; });
+  if (n < kShortSerialLength && !fullyManual) {
+    // A question that cannot be asked gives no No: the store goes on.
+    std::int32_t answer = 0;
+    Step([&] {
+      const std::string text =
+          GetResStringFmt("Jx.AA.VCHBILL.017", {Variant(ZeroPadLeft("1", n)), Variant(AllNines(n))});
+      answer = ShowMsg(text, 68, GetResString("Jx.AA.VCHBILL.018"), std::string(), 0);
+    });
+    if (answer == kAnswerNo) return;
+  }
+  std::string tooLong;
+  if (RepeatCheck(tooLong))
+    return Refuse("Jx.AA.VCHBILL.019", {Variant(tooLong)}, 16, "Jx.AA.VCHBILL.003");
+
+  // Stored: edit mode ends whatever the engine answers (the results are not examined).
+  bModify = false;
+  Step([&] { w.tblMain.Buttons("save").SetEnabled(false); });
+  Step([&] { w.tblMain.Buttons("cancle").SetEnabled(false); });
+  Step([&] { w.tblMain.Buttons("modify").SetEnabled(true); });
+  Step([&] { SetTitle(w.tvwSetup, false); });
+  Step([&] { UpdateData(false); });
+  Step([&] { clsBill->Save(); });
+  for (std::int16_t k = 0; k < 3; ++k) {
+    Step([&] {
+      const std::string kind = w.comboxPrefix[k].Text();
+      if (!TrimBlanks(kind).empty()) UpdatePrefixS(kind);
+    });
+  }
+  Step([&] { SetRuleEditable(false); });
+  ReleaseEditTask();
+}
+
+// ---- the 30-character check over all bill types ----
+
+bool frmSetup::RepeatCheck(std::string& strMsg) {
+  try {
+    pqdb::Recordset rs;
+    {
+      auto cn = pqdb::Connection::Open(strConnect);
+      rs = cn->Query("Select * from vouchernumber");
+    }
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+      strMsg = NullToStr(rs.Field("CardName"));
+      std::int64_t total = NullToLng(rs.Field("GlideLen"));
+      for (const char* slot : {"Prefix1", "Prefix2", "Prefix3"}) {
+        const std::string name(slot);
+        PrefixDef def{NullToStr(rs.Field(name)), NullToLng(rs.Field(name + "Len")),
+                      NullToStr(rs.Field(name + "Rule"))};
+        ApplyEditedPrefixLen(def);
+        total += def.iLen;
+      }
+      if (total > kMaxCodeLength) return true;
+    }
+    return false;
+  } catch (const std::exception& e) {
+    Step([&] { ShowMsg(DescriptionOf(e), 0, std::string(), std::string(), 0); });
+    return false;
+  }
+}
+
+void frmSetup::ApplyEditedPrefixLen(PrefixDef& def) {
+  if (!window_) throw pqcom::ComError(pqcom::err::kObjectNotSet, "Object variable not set");
+  frmSetupWindow& w = *window_;
+  // Kinds match by code, whatever slot holds them; when several slots match, the last wins.
+  for (std::int16_t k = 0; k < 3; ++k) {
+    if (GetContentCode(w.comboxPrefix[k].Text()) == def.cContent) def.iLen = StrToLng(w.txtSize[k].Text());
+  }
+}
+
+// ---- closing ----
+
+void frmSetup::Form_QueryUnload(std::int16_t& Cancel, std::int16_t /*UnloadMode*/) {
+  if (bModify && window_) {
+    // A question that cannot be asked is not answered Yes: the edit is dropped.
+    std::int32_t answer = 0;
+    Step([&] {
+      answer = ShowMsg(GetResString("Jx.AA.VCHBILL.009"), 36, GetResString("Jx.AA.VCHBILL.007"),
+                       std::string(), 0);
+    });
+    if (answer == kAnswerYes) {
+      Step([&] { tblMain_ButtonClick(window_->tblMain.Buttons("save")); });
+      if (bModify) {
+        Cancel = -1;
+        return;
+      }
+    }
+  }
+  ReleaseEditTask();
+  bModify = false;
+}
+
+// ---- title ----
+
+void frmSetup::SetTitle(pqui::PqTreeView& obj, bool modified) {
+  if (!window_) throw pqcom::ComError(pqcom::err::kObjectNotSet, "Object variable not set");
+  std::string title = GetResString("Jx.AA.VCHBILL.020");
+  if (const pqui::Node* node = obj.SelectedItem())
+    title += " -[" + node->Text() + (modified ? " *" : "") + "]";
+  window_->PqFrmCaptionMgr.SetCaption(title);
+}
+
+void frmSetup::SSTab1_Click(std::int16_t /*PreviousTab*/) {
+  // The title is only a reminder: a failure leaves the one shown.
+  Step([&] {
+    frmSetupWindow& w = *window_;
+    switch (w.SSTab1.Tab()) {
+      case 0:
+        SetTitle(w.tvwSetup, !w.tblMain.Buttons("modify").Enabled());
+        break;
+      case 1:
+        SetTitle(w.tvwPrefix, false);
+        break;
+      case 2:
+        SetTitle(w.tvwNumber, false);
+        break;
+      default:
+        break;
+    }
+  });
+}

@@ -3,11 +3,4 @@
 // panes' own files replace these definitions.
 #include "editor/frmSetup.h"
 
-bool frmSetup::RepeatCheck(std::string& /*strMsg*/) { return false; }
-
-void frmSetup::SetTitle(pqui::PqTreeView& /*obj*/, bool /*bModify*/) {}
-
 void frmSetup::LoadPrefixObjectTree() {}
-
-// Nothing is edited yet, so every close goes on.
-void frmSetup::Form_QueryUnload(std::int16_t& /*Cancel*/, std::int16_t /*UnloadMode*/) {}
