@@ -2,6 +2,10 @@
 // task "AS034M", the toolbar, the checks before a rule is stored, the 30-character check
 // over every bill type, closing during an edit, and the dialog title.
 #include <QAction>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QPixmap>
 
 #include <cstdlib>
 #include <string>
@@ -476,6 +480,20 @@ TEST_F(EditMode, TheOtherTabsTitleTheirOwnTreesSelection) {
   EXPECT_EQ(Title(), kTitle + " -[" + first.Text() + "]") << "never marked as edited";
   w->SSTab1.SetTab(0);
   EXPECT_EQ(Title(), kTitle + " -[采购订单 *]");
+}
+
+// ---- what the user sees ----
+
+TEST_F(EditMode, ScreenshotOfARuleBeingEdited) {
+  Show();
+  OpenBill("88");
+  Press("modify");
+  w->txtSize[0].SetText("4");
+  QCoreApplication::processEvents();
+  const QString dir = QStringLiteral(PQ_SCREENSHOT_DIR);
+  ASSERT_TRUE(QDir().mkpath(dir));
+  const QString file = dir + QStringLiteral("/frmSetup-editing.png");
+  EXPECT_TRUE(w->dialog()->grab().save(file, "PNG")) << file.toStdString();
 }
 
 }  // namespace
