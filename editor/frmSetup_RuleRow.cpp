@@ -109,8 +109,9 @@ void frmSetup::comboxPrefix_Click(std::int16_t Index) {
     if (const auto stored = StoredPrefixLength(strConnect, code)) size.SetText(*stored);
   });
 
-  // Steps that end the handler on a failure go straight to the preview refresh.
-  const bool completed = [&] {
+  // True when the handler ends with the preview refresh, which is also where a failure
+  // of the steps that end the handler leads.
+  const bool refresh = [&] {
     try {
       const std::string remembered = w.ComboxSerialNumber.Text();
       w.ComboxSerialNumber.Clear();
@@ -212,7 +213,7 @@ void frmSetup::comboxPrefix_Click(std::int16_t Index) {
     return true;
   }();
 
-  if (!completed) return;
+  if (!refresh) return;
   PreViewBillNumber();
   PreviewMask();
 }
