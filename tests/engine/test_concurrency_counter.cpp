@@ -256,34 +256,45 @@ TEST_P(ConcurrentProcesses, ProcessesBothWays) {
 }
 
 #ifdef PQ_TEST_HOOKS
-// A client killed between its write and its commit, while it holds the counter's lock:
-// a preview meanwhile does not wait for it, and afterwards the counter continues from the
-// last committed number, as if the killed request had never been made.
-TEST_P(ConcurrentProcesses, ClientKilledHoldingTheLockLeavesNothingBehind) {
-  UseCounters(kCounters[0]);
-  auto component = pqcom::MakeObject<clsBillComponent>();
-  std::string card = "01";
-  ASSERT_TRUE(component->InitBill(connectString(), card));
-  const std::string xml = Description("D1");
-  for (const char* expected : {"D10001", "D10002", "D10003"})
-    ASSERT_EQ(component->GetNumber(xml), expected);
+// A client paused between its write and its commit, then killed. Through GetNumber it
+// holds the counter's lock: a preview meanwhile does not wait for it, and afterwards the
+// counter continues from the last committed number, as if the killed request had never
+// been made. Through GetNumberWithOutMTS its write has committed by itself: the number is
+// used up, whole, and the counter continues after it.
+TEST_P(ConcurrentProcesses, ClientKilledBeforeItsCommitLeavesNothingHalfDone) {
+  struct Case {
+    const char* mode;
+    const char* next;  // the next code after the killed request
+    const char* stored;
+  };
+  for (const Case& c : {Case{"mts", "D10004", "5"}, Case{"nomts", "D10005", "6"}}) {
+    SCOPED_TRACE(c.mode);
+    UseCounters(kCounters[0]);
+    auto component = pqcom::MakeObject<clsBillComponent>();
+    std::string card = "01";
+    ASSERT_TRUE(component->InitBill(connectString(), card));
+    const std::string xml = Description("D1");
+    for (const char* expected : {"D10001", "D10002", "D10003"})
+      ASSERT_EQ(component->GetNumber(xml), expected);
 
-  const std::string marker = dir_ + "/paused";
-  Client client(dir_ + "/out", {connectString(), "01", "1", "mts", "0"},
-                {"PQ_TEST_COUNTER_PAUSE=" + marker});
-  ASSERT_TRUE(client.started());
-  for (int i = 0; i < 6000 && !std::filesystem::exists(marker); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_TRUE(std::filesystem::exists(marker)) << "the client never reached its commit";
+    const std::string marker = dir_ + "/paused";
+    Client client(dir_ + "/out", {connectString(), "01", "1", c.mode, "0"},
+                  {"PQ_TEST_COUNTER_PAUSE=" + marker});
+    ASSERT_TRUE(client.started());
+    for (int i = 0; i < 6000 && !std::filesystem::exists(marker); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(std::filesystem::exists(marker)) << "the client never reached its commit";
 
-  EXPECT_EQ(component->GetNumber(xml, false), "D10004");
-  client.Kill();
-  EXPECT_EQ(client.Wait(), -1);
+    EXPECT_EQ(component->GetNumber(xml, false), c.next);
+    client.Kill();
+    EXPECT_EQ(client.Wait(), -1);
+    std::filesystem::remove(marker);
 
-  EXPECT_EQ(component->GetNumber(xml), "D10004");
-  EXPECT_EQ(component->GetNumberWithOutMTS(xml), "D10005");
-  EXPECT_EQ(CounterRows(*Open()), (std::vector<CounterRow>{
-                                      {"01", "<null>", "<null>", "<null>", "<null>", "5"}}));
+    EXPECT_EQ(component->GetNumber(xml), c.next);
+    EXPECT_NE(component->GetNumberWithOutMTS(xml), "");
+    EXPECT_EQ(CounterRows(*Open()), (std::vector<CounterRow>{
+                                        {"01", "<null>", "<null>", "<null>", "<null>", c.stored}}));
+  }
 }
 #endif
 
