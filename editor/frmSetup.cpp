@@ -72,6 +72,8 @@ void frmSetup::Wire() {
   w.tvwNumber.Expand = [this](pqui::Node& node) { tvwNumber_Expand(node); };
   WireRuleData();
   WireEditMode();
+  WireContrapose();
+  WireHistory();
 }
 
 // ---- event handlers ----

@@ -21,11 +21,16 @@ class frmSetupWindow;
 class KeyedCollection;
 namespace pqui {
 class Button;
+class ColumnHeader;
 class Control;
+class ListItem;
 class Node;
 class PqComboBox;
 class PqTreeView;
 }  // namespace pqui
+namespace pqdb {
+class Recordset;
+}  // namespace pqdb
 
 class frmSetup {
  public:
@@ -141,6 +146,29 @@ class frmSetup {
   // The code column of an archive-class table ("" for any other table).
   static std::string GetClassCodeField(const std::string& sTableName);
   friend class EditModeProbe;
+
+  // ---- contrapose-code pane ----
+  void WireContrapose();
+  void tvwPrefix_NodeClick(pqui::Node& Node);
+  // The code of the first prefix kind with this caption over this archive table; "" for
+  // none and on any failure.
+  std::string FindContentByCaption(const std::string& sCaption, const std::string& sArch);
+  void FillContraposeList(pqdb::Recordset& rs, clsSingle& objSingle);
+  // The width of the first iLevel levels of a coding rule (one digit per level); 0 for a
+  // level below 1 or beyond the rule. Raises error 13 for a width that is no digit.
+  static std::int32_t GetGradeLength(const std::string& strRule, std::int32_t iLevel);
+  void lvwBP_ItemClick(pqui::ListItem& Item);
+  void lvwBP_ColumnClick(pqui::ColumnHeader& ColumnHeader);
+  void txtCode_Change();
+  void cmdSave_Click();
+  void cmdReset_Click();
+  friend class ContraposeProbe;
+
+  // ---- number history ----
+  void WireHistory();
+  void tvwNumber_NodeClick(pqui::Node& Node);
+  void lvwNumber_ColumnClick(pqui::ColumnHeader& ColumnHeader);
+  void lvwNumber_ItemClick(pqui::ListItem& Item);
 
   // ---- private fields, in order ----
   pqcom::ComPtr<clsBillNumber> clsBill;

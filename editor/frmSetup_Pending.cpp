@@ -3,4 +3,3 @@
 // panes' own files replace these definitions.
 #include "editor/frmSetup.h"
 
-void frmSetup::LoadPrefixObjectTree() {}

@@ -1,0 +1,139 @@
+// The serial-number dialog: loading, its captions, and the checks of its OK button.
+#include "editor/frmSeed.h"
+
+#include <QDialog>
+#include <QLocale>
+#include <QString>
+
+#include "editor/frmSeedWindow.h"
+#include "engine/ModGolbal.h"
+#include "engine/SerialCounter.h"
+
+namespace {
+
+constexpr std::int32_t kHelpContext = 90100077;
+constexpr std::int16_t kKeyEscape = 27;
+constexpr std::int32_t kInformation = 64;
+
+template <class F>
+void Step(F&& f) {
+  try {
+    f();
+  } catch (...) {
+  }
+}
+
+// The text read as a number in the user's number format, or in the plain format when the
+// user's does not read it.
+bool ReadNumber(const std::string& text, double& value) {
+  const QString s = QString::fromStdString(text);
+  bool ok = false;
+  value = QLocale::system().toDouble(s, &ok);
+  if (!ok) value = QLocale::c().toDouble(s, &ok);
+  return ok;
+}
+
+void Refuse(const char* key) {
+  ShowMsg(GetResString(key), kInformation, GetResString("Jx.AA.VCHBILL.007"));
+}
+
+}  // namespace
+
+frmSeed::frmSeed() = default;
+
+frmSeed::~frmSeed() {
+  loaded_ = false;
+  window_.reset();
+}
+
+// ---- loading and showing ----
+
+void frmSeed::Load() {
+  window_.reset();
+  window_ = std::make_unique<frmSeedWindow>();
+  loaded_ = true;
+  Wire();
+  Form_Load();
+}
+
+frmSeedWindow& frmSeed::Loaded() {
+  if (!IsLoaded()) Load();
+  return *window_;
+}
+
+void frmSeed::ShowModal() {
+  Loaded();
+  bOK = false;
+  window_->ShowModal();
+  // Closed by its close box: the window has unloaded itself and can go now.
+  if (!loaded_) window_.reset();
+}
+
+void frmSeed::Show() {
+  Loaded();
+  bOK = false;
+  window_->Show();
+}
+
+void frmSeed::Unload() {
+  loaded_ = false;
+  window_.reset();
+}
+
+void frmSeed::Hide() {
+  // Hiding ends a modal showing; the window stays loaded, so its number can be read.
+  if (loaded_) window_->dialog()->hide();
+}
+
+void frmSeed::Wire() {
+  frmSeedWindow& w = *window_;
+  w.Unloaded = [this] { loaded_ = false; };
+  w.Command1.Click = [this] { Command1_Click(); };
+  w.Command2.Click = [this] { Command2_Click(); };
+  w.KeyDown = [this](std::int16_t& keyCode, std::int16_t shift) { Form_KeyDown(keyCode, shift); };
+}
+
+// ---- event handlers ----
+
+void frmSeed::Form_Load() {
+  window_->SetHelpContextID(kHelpContext);
+  InitCaptions();
+}
+
+void frmSeed::InitCaptions() {
+  frmSeedWindow& w = *window_;
+  // A text that cannot be looked up leaves the design text.
+  Step([&] { w.PqFrmCaptionMgr.SetCaption(GetResString("Jx.AA.VCHBILL.MUI.36")); });
+  Step([&] { w.Label1.SetCaption(GetResString("Jx.AA.VCHBILL.MUI.37")); });
+  Step([&] { w.Command1.SetCaption(GetResString("Jx.AA.VCHBILL.MUI.38")); });
+  Step([&] { w.Command2.SetCaption(GetResString("Jx.AA.VCHBILL.MUI.39")); });
+}
+
+void frmSeed::Command1_Click() {
+  const std::string text = window_->txtSeed.Text();
+  if (text.empty()) {
+    Refuse("Jx.AA.VCHBILL.023");
+    return;
+  }
+  double value = 0;
+  const bool number = ReadNumber(text, value);
+  // The counter reads its number back on every request for its key: a text it cannot go
+  // on from (a fraction, grouping, blanks, a sign) would make every one of them fail.
+  if ((number && value < 0) || !NextCounterNumber(text)) {
+    Refuse("Jx.AA.VCHBILL.024");
+    return;
+  }
+  bOK = true;
+  Hide();
+}
+
+void frmSeed::Command2_Click() {
+  bOK = false;
+  Hide();
+}
+
+void frmSeed::Form_KeyDown(std::int16_t& KeyCode, std::int16_t /*Shift*/) {
+  if (KeyCode != kKeyEscape) return;
+  Command2_Click();
+  KeyCode = 0;
+}
