@@ -119,7 +119,8 @@ void frmSetup::tvwSetup_NodeClick(pqui::Node& Node) {
     w.tblMain.Buttons("preview").SetEnabled(true);
     w.tblMain.Buttons("cancle").SetEnabled(false);
     w.tblMain.Buttons("save").SetEnabled(false);
-    const std::string cardNumber = Node.Key().substr(1);
+    // A node without a key opens the empty card number, which the engine refuses to store.
+    const std::string cardNumber = Node.Key().empty() ? std::string() : Node.Key().substr(1);
     LoadSingles(cardNumber);
     InitComboBox();
     clsBill = pqcom::MakeObject<clsBillNumber>();
