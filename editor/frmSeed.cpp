@@ -2,8 +2,6 @@
 #include "editor/frmSeed.h"
 
 #include <QDialog>
-#include <QLocale>
-#include <QString>
 
 #include "editor/frmSeedWindow.h"
 #include "engine/ModGolbal.h"
@@ -21,16 +19,6 @@ void Step(F&& f) {
     f();
   } catch (...) {
   }
-}
-
-// The text read as a number in the user's number format, or in the plain format when the
-// user's does not read it.
-bool ReadNumber(const std::string& text, double& value) {
-  const QString s = QString::fromStdString(text);
-  bool ok = false;
-  value = QLocale::system().toDouble(s, &ok);
-  if (!ok) value = QLocale::c().toDouble(s, &ok);
-  return ok;
 }
 
 void Refuse(const char* key) {
@@ -115,11 +103,10 @@ void frmSeed::Command1_Click() {
     Refuse("Jx.AA.VCHBILL.023");
     return;
   }
-  double value = 0;
-  const bool number = ReadNumber(text, value);
-  // The counter reads its number back on every request for its key: a text it cannot go
-  // on from (a fraction, grouping, blanks, a sign) would make every one of them fail.
-  if ((number && value < 0) || !NextCounterNumber(text)) {
+  // Below zero, or any other text the counter cannot go on from (a fraction, grouping,
+  // letters): the counter reads its number back on every request for its key, and a
+  // number it cannot read would make each of them fail.
+  if (!NextCounterNumber(text)) {
     Refuse("Jx.AA.VCHBILL.024");
     return;
   }

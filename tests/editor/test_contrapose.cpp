@@ -348,6 +348,15 @@ TEST_F(ContraposePane, AKindWithoutArchiveTableListsNothingAndRecordsNothing) {
   EXPECT_TRUE(editortest::MessageBoxLines(msgLog).empty());
 }
 
+TEST_F(ContraposePane, ANameInTheKindsDefinitionThatIsNoIdentifierNeverReachesTheDatabase) {
+  Open()->Execute(
+      "UPDATE VoucherPrefabricateview SET cArchclsFieldName = 'cCusName FROM customer; DELETE FROM customer --'"
+      " WHERE cContent = 'cCusCode'");
+  frmSetupWindow& w = ShowKind("客户");
+  EXPECT_EQ(w.lvwBP.ListItemCount(), 0);
+  EXPECT_EQ(Open()->Query("SELECT cCusCode FROM customer").RecordCount(), 4);
+}
+
 // ---- one code ----
 
 TEST_F(ContraposePane, ARowFillsTheBoxesAndLeavesSavingOff) {

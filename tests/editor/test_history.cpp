@@ -159,7 +159,7 @@ TEST_F(NumberHistory, ASubsystemLeftWithoutBillTypesListsNothing) {
   EXPECT_EQ(w.lvwNumber.ListItemCount(), 0);
 }
 
-TEST_F(NumberHistory, AListingThatFailsKeepsWhatItHadRemovedAndTheNormalPointer) {
+TEST_F(NumberHistory, AListingThatFailsShowsNoMessageAndSetsThePointerBack) {
   frmSetupWindow& w = ShowDialog();
   Node& purchaseOrder = BillType(w, "采购管理", "88");
   Open()->Execute("DROP TABLE VoucherHistory");
