@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QValidator>
 
 #include "platform/com/error.h"
 
@@ -22,11 +23,26 @@ class PQEDIT::FocusWatch : public QObject {
   PQEDIT* edit_;
 };
 
+// The maximum length limits what the user types or pastes, as an edit box's text limit
+// does; a text set from code is taken whole, and lowering the limit keeps the text.
+class PQEDIT::LengthLimit : public QValidator {
+ public:
+  LengthLimit(PQEDIT* edit, QObject* parent) : QValidator(parent), edit_(edit) {}
+  State validate(QString& input, int&) const override {
+    const std::int32_t max = edit_->MaxLength();
+    return max > 0 && input.size() > max ? Invalid : Acceptable;
+  }
+
+ private:
+  PQEDIT* edit_;
+};
+
 PQEDIT::PQEDIT(Control* container)
     : Control("PQEDIT", container, new QLineEdit(container ? container->ClientWidget() : nullptr)),
       focusWatch_(new FocusWatch(this)) {
   QLineEdit* e = lineEdit();
   e->installEventFilter(focusWatch_);
+  e->setValidator(new LengthLimit(this, e));
   QObject::connect(e, &QLineEdit::textChanged, e, [this](const QString&) { RunUserEvent(Change); });
   SetMaxLength(0);
   SetBackColor(kColorWhite);
@@ -52,14 +68,7 @@ void PQEDIT::SetText(const std::string& text) {
 
 void PQEDIT::SetMaxLength(std::int32_t length) {
   if (length < 0) throw pqcom::ComError(380, "Invalid property value");
-  QLineEdit* e = lineEdit();
-  const QString before = e->text();
   maxLength_ = length;
-  {
-    QSignalBlocker block(e);
-    e->setMaxLength(length == 0 ? 32767 : length);
-  }
-  if (e->text() != before && Change) Change();
 }
 
 bool PQEDIT::Locked() const { return lineEdit()->isReadOnly(); }

@@ -1,8 +1,8 @@
 // PQEDIT: a one-line edit box. Setting Text to another text raises Change before it
 // returns; so does typing. LostFocus is raised when the box loses the keyboard focus.
 //
-// MaxLength counts characters; 0 means no limit. Lowering it below the length of the
-// text cuts the text (raising Change).
+// MaxLength counts characters; 0 means no limit. It limits what the user types or
+// pastes; a text set from code is taken whole, and lowering the limit keeps the text.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -36,6 +36,7 @@ class PQEDIT : public Control {
 
  private:
   class FocusWatch;
+  class LengthLimit;
   FocusWatch* focusWatch_;
   std::int32_t maxLength_ = 0;
   std::uint32_t backColor_ = kColorWhite;

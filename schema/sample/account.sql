@@ -65,7 +65,7 @@ INSERT INTO VoucherNumber (CardNumber, CardName, AppName, csub_id, iSize, dStart
     Prefix1, Prefix1Len, Prefix1Rule, Prefix2, Prefix2Len, Prefix2Rule,
     Prefix3, Prefix3Len, Prefix3Rule, Glide, GlideLen, GlideRule) VALUES
   ('17', '销售订单', '销售管理', 'SA', 14, '2026-01-01 00:00:00', 0, 0, 0, 1, 0,
-    'cCusCode', 4, '', 'dDate', 6, '年月', '', 0, '', 'dDate', 4, '年月'),
+    'cCusCode', 4, '', 'dDate', 6, '年月', '', 0, '', 'dDate', 4, '月'),
   ('01', '发货单', '销售管理', 'SA', 11, '2026-01-01 00:00:00', 0, 1, 0, 1, 0,
     'cCCCode', 2, '1', 'cMaker', 2, '', 'cConst', 2, 'FH', 'cCCCode', 5, '1'),
   ('88', '采购订单', '采购管理', 'PU', 11, '2026-01-01 00:00:00', 0, 1, 0, 1, 0,

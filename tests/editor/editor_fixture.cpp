@@ -92,6 +92,7 @@ std::vector<std::string> MessageBoxLines(const std::string& log) {
 
 void EditorTest::SetUp() {
   SqliteAccountTest::SetUp();
+  if (IsSkipped() || HasFatalFailure()) return;
   ResetModuleState();
   login = pqcom::MakeObject<pqhost::HostLogin>();
   login->SetAccId("001");

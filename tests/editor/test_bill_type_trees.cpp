@@ -204,6 +204,7 @@ class BillTypeTreesOnEngines : public pqtest::AccountTest {
  protected:
   void SetUp() override {
     AccountTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     editortest::ResetModuleState();
     login = pqcom::MakeObject<pqhost::HostLogin>();
     login->SetAccId("001");

@@ -105,8 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
                   [](Controls& u) { u.check.SetValue(1); u.Reset(); u.check.SetValue(1); }, 0, 0, 0},
         EventCase{"edit Text", [](Controls& u) { u.Reset(); u.edit.SetText("x"); }, 0, 0, 1},
         EventCase{"edit Text unchanged", [](Controls& u) { u.edit.SetText("x"); u.Reset(); u.edit.SetText("x"); }, 0, 0, 0},
-        EventCase{"MaxLength cutting the text",
-                  [](Controls& u) { u.edit.SetText("abcd"); u.Reset(); u.edit.SetMaxLength(2); }, 0, 0, 1}),
+        EventCase{"MaxLength keeping a text set from code",
+                  [](Controls& u) { u.edit.SetText("abcd"); u.Reset(); u.edit.SetMaxLength(2); }, 0, 0, 0}),
     [](const ::testing::TestParamInfo<EventCase>& p) { return "Case" + std::to_string(p.index); });
 
 TEST(PqComboBox, ClickRunsBeforeTheSetterReturnsAndSeesTheNewSelection) {
@@ -175,6 +175,15 @@ TEST(PQEDIT, TypingRaisesChangeAndLeavingRaisesLostFocus) {
   QFocusEvent out(QEvent::FocusOut);
   QCoreApplication::sendEvent(ui.edit.lineEdit(), &out);
   EXPECT_EQ(lost, 1);
+}
+
+TEST(PQEDIT, MaxLengthLimitsTypingButNotTextFromCode) {
+  Controls ui;
+  ui.edit.SetMaxLength(2);
+  QTest::keyClicks(ui.edit.lineEdit(), "abc");
+  EXPECT_EQ(ui.edit.Text(), "ab");
+  ui.edit.SetText("abcd");
+  EXPECT_EQ(ui.edit.Text(), "abcd") << "a stored value longer than the box shows whole";
 }
 
 TEST(PqTreeView, KeysAreUniqueAndIndexesFollowTheCollection) {

@@ -77,6 +77,7 @@ class ContraposeGeneration : public pqtest::AccountTest {
  protected:
   void SetUp() override {
     AccountTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     editortest::ResetModuleState();
     dialog = std::make_unique<frmSetup>();
     dialog->strConnect = connectString();

@@ -215,8 +215,7 @@ TEST_F(RuleData, TheLoadedRuleShowsInTheControls) {
   EXPECT_EQ(w.chkAllowHand.Value(), 0);
 }
 
-// Shown and read back, every sample rule comes back as it was stored. Bill 17's stored
-// serial rule "年月" is no part of its date basis, so the first part, "年", is read back.
+// Shown and read back, every sample rule comes back as it was stored.
 TEST_F(RuleData, EverySampleRuleSurvivesTheRoundTrip) {
   const std::string cards[] = {"17", "01", "88", "26", "24", "32", "0301", "PP", "R0", "CM"};
   ShowDialog();
@@ -226,9 +225,7 @@ TEST_F(RuleData, EverySampleRuleSurvivesTheRoundTrip) {
     auto stored = pqcom::MakeObject<clsBillNumber>();
     ASSERT_TRUE(stored->Initlize(connectString(), card));
     ASSERT_TRUE(dialog->UpdateData(false)) << card;
-    Texts expected = RuleFields(*stored);
-    if (card == "17") expected.back() = "年";
-    EXPECT_EQ(RuleFields(bill), expected) << card;
+    EXPECT_EQ(RuleFields(bill), RuleFields(*stored)) << card;
   }
 }
 

@@ -42,6 +42,7 @@ class RuleRow : public EditorTest {
  protected:
   void SetUp() override {
     EditorTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     auto db = Open();
     db->Execute(
         "INSERT INTO VoucherNumber (CardNumber, CardName, AppName, csub_id, bAllowHandWork, bRepeatReDo, "

@@ -224,6 +224,7 @@ class ConcurrentProcesses : public ConcurrentRequests {
  protected:
   void SetUp() override {
     ConcurrentRequests::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     dir_ = pqtest::MakeTempDir("pqtest-clients-");
     ASSERT_FALSE(dir_.empty());
   }

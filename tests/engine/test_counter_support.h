@@ -39,6 +39,7 @@ class BareAccountTest : public pqtest::AccountTest {
   bool WithSample() const override { return false; }
   void SetUp() override {
     pqtest::AccountTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     previousBeep_ = SetSystemBeepHook(&CountBeep);
     Beeps() = 0;
     GetLastErr();

@@ -428,6 +428,7 @@ class MessageBoxes : public HostServices {
  protected:
   void SetUp() override {
     HostServices::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     logPath = ::testing::TempDir() + "pq_msgbox_modules.log";
     std::remove(logPath.c_str());
   }

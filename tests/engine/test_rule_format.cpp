@@ -206,6 +206,7 @@ class RuleFormatTest : public ruletest::BareAccountTest {
  protected:
   void SetUp() override {
     BareAccountTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     auto db = Open();
     ruletest::Insert(*db, "VoucherNumber", {{"CardNumber", "T01"}});
   }

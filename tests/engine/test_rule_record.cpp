@@ -68,6 +68,7 @@ class RuleRecordTest : public ruletest::BareAccountTest {
  protected:
   void SetUp() override {
     BareAccountTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     db_ = Open();
   }
   void TearDown() override {
@@ -291,6 +292,7 @@ class RulePropagationTest : public RuleRecordTest {
  protected:
   void SetUp() override {
     RuleRecordTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     ruletest::Insert(*db_, "VoucherNumber", {{"CardNumber", "T01"}});
     const char* slotOfOthers[][2] = {{"T02", "Prefix2"}, {"T03", "Prefix3"}, {"T04", "Prefix1"}};
     for (const auto& [card, slot] : slotOfOthers) {

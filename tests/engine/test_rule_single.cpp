@@ -39,6 +39,7 @@ class PrefixDefinitionTest : public ruletest::BareAccountTest {
  protected:
   void SetUp() override {
     BareAccountTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     auto db = Open();
     const Definition rows[] = {
         {.card = "T01",

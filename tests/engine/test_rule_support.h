@@ -27,6 +27,7 @@ class BareAccountTest : public pqtest::AccountTest {
   bool WithSample() const override { return false; }
   void SetUp() override {
     pqtest::AccountTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     GetLastErr();
   }
 };
