@@ -538,6 +538,7 @@ class ContraposePaneOnEngines : public pqtest::AccountTest {
  protected:
   void SetUp() override {
     AccountTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     editortest::ResetModuleState();
     login = pqcom::MakeObject<pqhost::HostLogin>();
     login->SetAccId("001");

@@ -330,6 +330,7 @@ class NumberHistoryOnEngines : public pqtest::AccountTest {
  protected:
   void SetUp() override {
     AccountTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     editortest::ResetModuleState();
     login = pqcom::MakeObject<pqhost::HostLogin>();
     login->SetAccId("001");
