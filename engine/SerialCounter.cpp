@@ -163,66 +163,63 @@ SerialCounter::Outcome SerialCounter::Attempt(const std::string& keyValue, bool 
     if (!withOutMTS)
       cn->BeginTrans(bSave ? pqdb::TransactionIntent::Write : pqdb::TransactionIntent::Read);
 
-    const bool withBasis = variant_ == CounterVariant::A || variant_ == CounterVariant::C;
-    if (withBasis && keyValue.empty()) {
+    // An empty key value is a key like any other: its row holds '' in cSeed, never a
+    // Null, which the unique key of the counter would take for the same key.
+    const KeyFilter key = FilterFor(variant_, rule_, keyValue);
+    std::string select = "SELECT cNumber FROM VoucherHistory WHERE " + key.where;
+    if (bSave) select += cn->dialect().ForUpdate();
+    pqdb::Recordset rs = cn->Query(select, key.params);
+
+    if (rs.IsEOF()) {
+      if (bSave) {
+        auto [insert, params] = InsertFor(variant_, rule_, keyValue,
+                                          givenNumber.empty() ? rule_.StartNumber : givenNumber);
+        inserting = true;
+        cn->Execute(insert, params);
+        inserting = false;
+      }
       *serial = rule_.StartNumber;
     } else {
-      const KeyFilter key = FilterFor(variant_, rule_, keyValue);
-      std::string select = "SELECT cNumber FROM VoucherHistory WHERE " + key.where;
-      if (bSave) select += cn->dialect().ForUpdate();
-      pqdb::Recordset rs = cn->Query(select, key.params);
+      // A Null number is no number: the step fails rather than make a second row.
+      const Variant& stored = rs.Field("cNumber");
+      if (stored.IsNull()) throw pqcom::ComError(pqcom::err::kTypeMismatch);
+      const std::string read = stored.ToTextOr();
+      const std::optional<std::string> next = NextCounterNumber(read);
+      if (!next) throw pqcom::ComError(pqcom::err::kTypeMismatch);
+      const std::string number = givenNumber.empty() ? *next : givenNumber;
 
-      if (rs.IsEOF()) {
-        if (bSave) {
-          auto [insert, params] = InsertFor(variant_, rule_, keyValue,
-                                            givenNumber.empty() ? rule_.StartNumber : givenNumber);
-          inserting = true;
-          cn->Execute(insert, params);
-          inserting = false;
+      if (!bSave) {
+        *serial = number;
+      } else if (withOutMTS) {
+        // One statement reads and writes: with no transaction to hold the lock from the
+        // read to the write, a compare-and-set would keep losing to steps that do hold it.
+        const pqdb::Dialect& d = cn->dialect();
+        std::vector<Variant> params;
+        std::string value = "CAST(" + d.ToNumber("cNumber") + " + 1 AS TEXT)";
+        if (!givenNumber.empty()) {
+          value = "?";
+          params.emplace_back(givenNumber);
         }
-        *serial = rule_.StartNumber;
+        params.insert(params.end(), key.params.begin(), key.params.end());
+        pqdb::Recordset written = cn->Query("UPDATE VoucherHistory SET cNumber = " + value +
+                                                " WHERE " + key.where + " AND " +
+                                                d.IsNumeric("cNumber") + " RETURNING cNumber",
+                                            params);
+        if (written.IsEOF()) return Outcome::Lost;
+        *serial = written.Field(0).ToTextOr();
       } else {
-        // A Null number is no number: the step fails rather than make a second row.
-        const Variant& stored = rs.Field("cNumber");
-        if (stored.IsNull()) throw pqcom::ComError(pqcom::err::kTypeMismatch);
-        const std::string read = stored.ToTextOr();
-        const std::optional<std::string> next = NextCounterNumber(read);
-        if (!next) throw pqcom::ComError(pqcom::err::kTypeMismatch);
-        const std::string number = givenNumber.empty() ? *next : givenNumber;
-
-        if (!bSave) {
-          *serial = number;
-        } else if (withOutMTS) {
-          // One statement reads and writes: with no transaction to hold the lock from the
-          // read to the write, a compare-and-set would keep losing to steps that do hold it.
-          const pqdb::Dialect& d = cn->dialect();
-          std::vector<Variant> params;
-          std::string value = "CAST(" + d.ToNumber("cNumber") + " + 1 AS TEXT)";
-          if (!givenNumber.empty()) {
-            value = "?";
-            params.emplace_back(givenNumber);
-          }
-          params.insert(params.end(), key.params.begin(), key.params.end());
-          pqdb::Recordset written = cn->Query("UPDATE VoucherHistory SET cNumber = " + value +
-                                                  " WHERE " + key.where + " AND " +
-                                                  d.IsNumeric("cNumber") + " RETURNING cNumber",
-                                              params);
-          if (written.IsEOF()) return Outcome::Lost;
-          *serial = written.Field(0).ToTextOr();
-        } else {
-          std::vector<Variant> params{Variant(number)};
-          params.insert(params.end(), key.params.begin(), key.params.end());
-          params.emplace_back(read);
-          const std::int64_t changed = cn->Execute(
-              "UPDATE VoucherHistory SET cNumber = ? WHERE " + key.where + " AND cNumber = ?",
-              params);
-          // No row changed: another step advanced the counter after our read.
-          if (changed == 0) {
-            RollbackQuietly(cn.get());
-            return Outcome::Lost;
-          }
-          *serial = number;
+        std::vector<Variant> params{Variant(number)};
+        params.insert(params.end(), key.params.begin(), key.params.end());
+        params.emplace_back(read);
+        const std::int64_t changed = cn->Execute(
+            "UPDATE VoucherHistory SET cNumber = ? WHERE " + key.where + " AND cNumber = ?",
+            params);
+        // No row changed: another step advanced the counter after our read.
+        if (changed == 0) {
+          RollbackQuietly(cn.get());
+          return Outcome::Lost;
         }
+        *serial = number;
       }
     }
 

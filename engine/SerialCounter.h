@@ -64,8 +64,8 @@ class SerialCounter {
   // Returns the serial (decimal, no zero fill), or nothing when no serial could be
   // issued or previewed. Never throws; records no error number.
   //
-  // With a serial basis (variants A and C) an empty key gives StartNumber; nothing is
-  // read or written.
+  // With a serial basis (variants A and C) the empty key value is a key like any other:
+  // its row holds the empty text in cSeed.
   std::optional<std::string> Step(const std::string& keyValue, bool bSave,
                                   const std::string& givenNumber, bool withOutMTS) const;
 

@@ -81,15 +81,42 @@ TEST_P(CounterStep, ReceiveSendCountersAreSharedAcrossBillTypes) {
                     }));
 }
 
-TEST_P(CounterStep, BasisWithEmptyKeyGivesStartNumberAndTouchesNothing) {
-  CounterRule rule = Rule("01", true, 3, "dDate");
-  rule.StartNumber = "100";
-  for (bool rdFlag : {true, false}) {
-    rule.bRDFlag = rdFlag;
-    EXPECT_EQ(Step(rule, "", true), "100");
-    EXPECT_EQ(Step(rule, "", true, "57"), "100");
+// The empty key value of a counter with serial basis is a key of its own: its row holds
+// the empty text (not Null) in cSeed, is made at the start number and then advances.
+TEST_P(CounterStep, BasisWithEmptyKeyCountsInTheEmptyKeysRow) {
+  struct Case {
+    const char* what;
+    bool rdFlag;
+    CounterRow made;
+  };
+  const Case cases[] = {
+      {"A", true, {"01", "3", "dDate", "年月", "", "100"}},
+      {"C", false, {"01", "<null>", "dDate", "年月", "", "100"}},
+  };
+  for (bool withOutMTS : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (withOutMTS ? " without transaction" : ""));
+      Open()->Execute("DELETE FROM VoucherHistory");
+      CounterRule rule = Rule("01", c.rdFlag, 3, "dDate");
+      rule.StartNumber = "100";
+      EXPECT_EQ(Step(rule, "", false, {}, withOutMTS), "100");
+      EXPECT_TRUE(Rows().empty());
+      EXPECT_EQ(Step(rule, "", true, {}, withOutMTS), "100");
+      EXPECT_EQ(Rows(), std::vector<CounterRow>{c.made});
+      EXPECT_EQ(Step(rule, "", true, {}, withOutMTS), "101");
+      EXPECT_EQ(Step(rule, "", false, {}, withOutMTS), "102");
+      // Another key value keeps its own row.
+      EXPECT_EQ(Step(rule, "200508", true, {}, withOutMTS), "100");
+      ASSERT_EQ(Rows().size(), 2u);
+      EXPECT_EQ(Rows()[0].cNumber, "101");
+    }
   }
-  EXPECT_TRUE(Rows().empty());
+  // A given number makes the empty key's row with that number.
+  Open()->Execute("DELETE FROM VoucherHistory");
+  EXPECT_EQ(Step(Rule("01", false, 0, "dDate"), "", true, "57"), "1");
+  ASSERT_EQ(Rows().size(), 1u);
+  EXPECT_EQ(Rows()[0].cSeed, "");
+  EXPECT_EQ(Rows()[0].cNumber, "57");
 }
 
 TEST_P(CounterStep, GivenNumberSetsTheCounter) {

@@ -173,20 +173,35 @@ TEST_P(NumberRequest, RulesAndDocumentsGiveCodes) {
         {{{"cDept", "D1"}}, "D10002", kNone, false},
         {{{"cDept", "D1"}}, "D10002", kNone, false}},
        {"<null>"}},
-      {"a serial basis that names no slot: every code ends with the start number",
+      {"a serial basis that names no slot counts in the empty key's row",
        [](clsBillNumber& e) {
          Slot1(e, "cDept", 2);
          e.Glide = "cCusCode";
        },
-       {{{{"cDept", "D1"}}, "D10001"}, {{{"cDept", "D1"}}, "D10001"}},
-       {}},
+       {{{{"cDept", "D1"}}, "D10001"}, {{{"cDept", "D1"}}, "D10002"}},
+       {""}},
       {"a serial basis that names a slot in another letter case",
        [](clsBillNumber& e) {
          Slot1(e, "cDept", 2);
          e.Glide = "CDEPT";
        },
-       {{{{"cDept", "D1"}}, "D10001"}, {{{"cDept", "D1"}}, "D10001"}},
-       {}},
+       {{{{"cDept", "D1"}}, "D10001"}, {{{"cDept", "D1"}}, "D10002"}},
+       {""}},
+      {"a date basis whose rule gives no pattern: one row for every date",
+       [](clsBillNumber& e) { DateBasis(e, ""); },
+       {{{{"dDate", "2005-08-10"}}, "2005080001", kNone, false},
+        {{{"dDate", "2005-08-10"}}, "2005080001"},
+        {{{"dDate", "2006-09-11"}}, "2006090002"},
+        {{{"dDate", "2006-09-11"}}, "2006090003", kNone, false}},
+       {""}},
+      {"a basis slot of length 0 whose value has no conversion",
+       [](clsBillNumber& e) {
+         Slot1(e, "cCusCode", 0);
+         e.Glide = "cCusCode";
+       },
+       {{{{"cCusCode", "C009"}}, "0001", billerr::kPrefixNotConverted},
+        {{{"cCusCode", "C008"}}, "0002", billerr::kPrefixNotConverted}},
+       {""}},
       {"a basis keys by the converted part",
        [](clsBillNumber& e) {
          Slot1(e, "cCusCode", 2);

@@ -75,6 +75,15 @@ class SyncTest : public pqtest::AccountTest {
     return rs.Field("cNumber").ToText();
   }
 
+  // cNumber of the bill type's row of the date basis for the empty key value.
+  std::optional<std::string> EmptyKeyCounter() {
+    pqdb::Recordset rs = Open()->Query(
+        "SELECT cNumber FROM VoucherHistory WHERE CardNumber = 'S1' AND cContent = 'kDate'"
+        " AND cSeed = ''");
+    if (rs.IsEOF()) return std::nullopt;
+    return rs.Field("cNumber").ToText();
+  }
+
   bool Sync(const std::string& voucherCode, const std::string& where = {},
             const std::string& seed = {}) {
     return bill->DataSynchronizationA("SyncBill", "cCode", voucherCode, seed, where);
@@ -206,9 +215,11 @@ TEST_P(SyncTest, DateSerialBasisKeysTheCounterByTheConvertedSeed) {
   EXPECT_TRUE(Sync("AB0001", "", "2026-08-15T10:00:00"));
   EXPECT_EQ(Counter("202608"), "57");
 
-  // An empty seed converts to nothing: the empty key, whose counter step writes nothing.
+  // An empty seed converts to nothing: the empty key, which has a counter of its own.
   EXPECT_TRUE(Sync("AB0001", "", ""));
-  EXPECT_EQ(Counter(""), std::nullopt);
+  EXPECT_EQ(Counter(""), std::nullopt);  // no counter without basis is made
+  EXPECT_EQ(EmptyKeyCounter(), "57");
+  EXPECT_EQ(bill->GetNumber(bill->GetBillFormat()), "AB0058");
 }
 
 TEST_P(SyncTest, WriteFollowsTheThreadsTransactionSettingAndLeavesIt) {
