@@ -76,6 +76,18 @@ bool IsWholeDecimal(std::string_view text) {
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// Whether counter number a is below counter number b; both are whole decimals, leading
+// zeros allowed.
+bool IsBelow(std::string_view a, std::string_view b) {
+  const auto strip = [](std::string_view t) {
+    const auto first = t.find_first_not_of('0');
+    return first == std::string_view::npos ? std::string_view() : t.substr(first);
+  };
+  a = strip(a);
+  b = strip(b);
+  return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
 // A begun transaction is closed whatever happened; a rollback that fails leaves the
 // transaction open, so the connection is closed instead of going back to the pool.
 void RollbackQuietly(Connection* cn) {
@@ -96,6 +108,12 @@ void BackOff(int attempt) {
 }
 
 #ifdef PQ_TEST_HOOKS
+CounterStepHook stepHook = nullptr;
+
+void CallStepHook(CounterHookPoint point) {
+  if (stepHook != nullptr) stepHook(point);
+}
+
 // Test-only: with PQ_TEST_COUNTER_PAUSE naming a file, a saving step creates that file
 // after its write and waits before the commit while the file exists (at most a minute),
 // so that a test can kill a process that holds a counter's lock, or let it go on by
@@ -116,6 +134,14 @@ void PauseBeforeCommit() {
 #endif
 
 }  // namespace
+
+#ifdef PQ_TEST_HOOKS
+CounterStepHook SetCounterStepHookForTesting(CounterStepHook hook) {
+  CounterStepHook before = stepHook;
+  stepHook = hook;
+  return before;
+}
+#endif
 
 CounterVariant ChooseCounterVariant(const CounterRule& rule) {
   const bool perRdType = rule.bRDFlag && rule.iIsRdVoucher != 0;
@@ -159,6 +185,9 @@ SerialCounter::Outcome SerialCounter::Attempt(const std::string& keyValue, bool 
   std::unique_ptr<Connection> cn;
   bool inserting = false;
   try {
+#ifdef PQ_TEST_HOOKS
+    if (bSave) CallStepHook(CounterHookPoint::BeforeRead);
+#endif
     cn = Connection::Open(connect_);
     if (!withOutMTS)
       cn->BeginTrans(bSave ? pqdb::TransactionIntent::Write : pqdb::TransactionIntent::Read);
@@ -170,6 +199,9 @@ SerialCounter::Outcome SerialCounter::Attempt(const std::string& keyValue, bool 
     if (bSave) select += cn->dialect().ForUpdate();
     pqdb::Recordset rs = cn->Query(select, key.params);
 
+#ifdef PQ_TEST_HOOKS
+    if (bSave) CallStepHook(CounterHookPoint::AfterRead);
+#endif
     if (rs.IsEOF()) {
       if (bSave) {
         auto [insert, params] = InsertFor(variant_, rule_, keyValue,
@@ -186,25 +218,38 @@ SerialCounter::Outcome SerialCounter::Attempt(const std::string& keyValue, bool 
       const std::string read = stored.ToTextOr();
       const std::optional<std::string> next = NextCounterNumber(read);
       if (!next) throw pqcom::ComError(pqcom::err::kTypeMismatch);
-      const std::string number = givenNumber.empty() ? *next : givenNumber;
+      const bool given = !givenNumber.empty();
+      if (given && (givenNumber.size() > kMaxCounterDigits || !IsWholeDecimal(givenNumber)))
+        throw pqcom::ComError(pqcom::err::kTypeMismatch);
+      const std::string number = given ? givenNumber : *next;
 
       if (!bSave) {
         *serial = number;
+      } else if (given && !IsBelow(read, givenNumber)) {
+        // The counter is already at or past the given number: nothing to raise.
+        *serial = read;
       } else if (withOutMTS) {
         // One statement reads and writes: with no transaction to hold the lock from the
         // read to the write, a compare-and-set would keep losing to steps that do hold it.
+        // A given number is written only over a lower one, also when concurrent steps
+        // advanced the row since it was read.
         const pqdb::Dialect& d = cn->dialect();
         std::vector<Variant> params;
         std::string value = "CAST(" + d.ToNumber("cNumber") + " + 1 AS TEXT)";
-        if (!givenNumber.empty()) {
+        std::string condition = d.IsNumeric("cNumber");
+        if (given) {
           value = "?";
           params.emplace_back(givenNumber);
+          condition = "CASE WHEN " + condition + " THEN " + d.ToNumber("cNumber") + " < " +
+                      d.ToNumber("?") + " ELSE 1 = 0 END";
         }
         params.insert(params.end(), key.params.begin(), key.params.end());
-        pqdb::Recordset written = cn->Query("UPDATE VoucherHistory SET cNumber = " + value +
-                                                " WHERE " + key.where + " AND " +
-                                                d.IsNumeric("cNumber") + " RETURNING cNumber",
-                                            params);
+        if (given) params.emplace_back(givenNumber);
+        pqdb::Recordset written =
+            cn->Query("UPDATE VoucherHistory SET cNumber = " + value + " WHERE " + key.where +
+                          " AND " + condition + " RETURNING cNumber",
+                      params);
+        // No row changed: read it again, to advance it or to see it past the given number.
         if (written.IsEOF()) return Outcome::Lost;
         *serial = written.Field(0).ToTextOr();
       } else {

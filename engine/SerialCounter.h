@@ -13,6 +13,10 @@
 //    and returns it, so the step does not depend on a lock it cannot hold. A new key's row
 //    is inserted under the database's unique key of the counter. A step that loses a race
 //    is rolled back and tried again, a bounded number of times, and then fails;
+//  - a given number only ever raises a counter: it is written only over a lower number
+//    (in a transaction, the number read under the update lock; without one, a condition
+//    of the single UPDATE), so a counter that concurrent steps advanced past it is never
+//    set back;
 //  - a failure leaves nothing behind: a begun transaction is rolled back and a
 //    connection whose transaction could not be closed is not given back to the pool.
 //
@@ -58,11 +62,15 @@ class SerialCounter {
 
   // One counter step for the key value.
   //  bSave        true issues and writes; false previews (no lock, no write).
-  //  givenNumber  when not empty, the number the counter is set to instead of advanced.
+  //  givenNumber  when not empty, the number the counter is raised to instead of advanced:
+  //               a new key's row is made with it, a row holding a lower number is set
+  //               to it, and a row at or above it is left as it is (which is success).
   //  withOutMTS   true: no transaction statements of the step's own; each statement
   //               commits by itself.
   // Returns the serial (decimal, no zero fill), or nothing when no serial could be
-  // issued or previewed. Never throws; records no error number.
+  // issued or previewed. With a given number the result only tells success: the given
+  // number when it was written, the row's number when that was already at or above it,
+  // StartNumber for a new key. Never throws; records no error number.
   //
   // With a serial basis (variants A and C) the empty key value is a key like any other:
   // its row holds the empty text in cSeed.
@@ -81,3 +89,13 @@ class SerialCounter {
   CounterRule rule_;
   CounterVariant variant_;
 };
+
+#ifdef PQ_TEST_HOOKS
+// Test-only: a saving step calls the hook at the start of each attempt (before its
+// connection is opened) and after it has read the counter row, before it writes; a test
+// can thus advance a counter at the moment a concurrent request would. nullptr removes
+// the hook. Returns the hook before. Set it while no step runs.
+enum class CounterHookPoint { BeforeRead, AfterRead };
+using CounterStepHook = void (*)(CounterHookPoint);
+CounterStepHook SetCounterStepHookForTesting(CounterStepHook hook);
+#endif

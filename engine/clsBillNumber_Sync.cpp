@@ -130,7 +130,9 @@ bool clsBillNumber::DataSynchronizationA(const std::string& sTableName,
     double unused = 0;
     const std::int32_t left = StrToLng(maximum);
     if (ReadDecimal(maximum, &unused) && left > right) {
-      // A write that fails must not pass for a synchronisation that ran to its end.
+      // The step writes the maximum only over a lower number, so a counter that requests
+      // advanced since the preview keeps theirs; that is success. A write that fails must
+      // not pass for a synchronisation that ran to its end.
       if (GetGlideNumber(key, true, std::to_string(left)).empty()) {
         SetLastErr(billerr::kNoSerial);
         return false;

@@ -121,14 +121,53 @@ TEST_P(CounterStep, BasisWithEmptyKeyCountsInTheEmptyKeysRow) {
 
 TEST_P(CounterStep, GivenNumberSetsTheCounter) {
   const CounterRule rule = Rule("01", false, 0, "");
-  // No row: the row is made with the given number; the result is the start number.
-  EXPECT_EQ(Step(rule, "", true, "57"), "1");
-  EXPECT_EQ(Rows()[0].cNumber, "57");
-  EXPECT_EQ(Step(rule, "", true), "58");
-  // A row: set to the given number, also below the stored one.
-  EXPECT_EQ(Step(rule, "", true, "20"), "20");
-  EXPECT_EQ(Step(rule, "", true), "21");
-  EXPECT_EQ(Rows().size(), 1u);
+  for (bool withOutMTS : {false, true}) {
+    SCOPED_TRACE(withOutMTS ? "without transaction" : "in a transaction");
+    Open()->Execute("DELETE FROM VoucherHistory");
+    // No row: the row is made with the given number; the result is the start number.
+    EXPECT_EQ(Step(rule, "", true, "57", withOutMTS), "1");
+    EXPECT_EQ(Rows()[0].cNumber, "57");
+    EXPECT_EQ(Step(rule, "", true, {}, withOutMTS), "58");
+    // A row: raised to a higher given number, never set back to a lower or equal one.
+    EXPECT_EQ(Step(rule, "", true, "20", withOutMTS), "58");
+    EXPECT_EQ(Step(rule, "", true, "58", withOutMTS), "58");
+    EXPECT_EQ(Rows()[0].cNumber, "58");
+    EXPECT_EQ(Step(rule, "", true, {}, withOutMTS), "59");
+    EXPECT_EQ(Step(rule, "", true, "080", withOutMTS), "080");
+    EXPECT_EQ(Step(rule, "", true, {}, withOutMTS), "81");
+    EXPECT_EQ(Rows().size(), 1u);
+  }
+}
+
+// A counter that concurrent requests advanced past the given number after it was last
+// looked at keeps its number; one still below the given number is raised to it.
+TEST_P(CounterStep, GivenNumberNeverSetsBackACounterAdvancedMeanwhile) {
+  struct Case {
+    const char* what;
+    bool withOutMTS;
+    CounterHookPoint point;
+    const char* meanwhile;
+    const char* left;
+  };
+  const Case cases[] = {
+      {"before the locked read", false, CounterHookPoint::BeforeRead, "70", "70"},
+      {"before the read, no transaction", true, CounterHookPoint::BeforeRead, "70", "70"},
+      {"between read and write, no transaction", true, CounterHookPoint::AfterRead, "70", "70"},
+      {"between read and write, still below", true, CounterHookPoint::AfterRead, "50", "57"},
+  };
+  const CounterRule rule = Rule("01", false, 0, "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open()->Execute("DELETE FROM VoucherHistory");
+    StoreCounter(Variant("01"), Variant("41"));
+    {
+      countertest::ConcurrentAdvance meanwhile(connectString(), c.meanwhile, c.point);
+      EXPECT_NE(Step(rule, "", true, "57", c.withOutMTS), std::nullopt);
+      EXPECT_TRUE(meanwhile.happened());
+    }
+    ASSERT_EQ(Rows().size(), 1u);
+    EXPECT_EQ(Rows()[0].cNumber, c.left);
+  }
 }
 
 TEST_P(CounterStep, StoredNumberAdvancesOrFailsTheStep) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/ModError.h"
+#include "engine/SerialCounter.h"
 #include "engine/SystemBeep.h"
 #include "engine/clsBillNumber.h"
 #include "platform/com/dispatch.h"
@@ -153,5 +154,46 @@ inline std::vector<CounterRow> CounterRows(pqdb::Connection& db) {
                     Text(rs.Field("cSeed")), Text(rs.Field("cNumber"))});
   return rows;
 }
+
+// While it lives, the first saving counter step that reaches `point` finds every counter
+// row set to `number` by another session just before, as a concurrent request would
+// leave it: at the start of the step (between a synchronisation's preview and its write)
+// or between the step's read and its write. The latter only for steps without a
+// transaction of their own, whose read holds no lock.
+class ConcurrentAdvance {
+ public:
+  ConcurrentAdvance(std::string connect, std::string number, CounterHookPoint point) {
+    State() = {std::move(connect), std::move(number), point, true};
+    previous_ = SetCounterStepHookForTesting(&Hook);
+  }
+  ~ConcurrentAdvance() {
+    SetCounterStepHookForTesting(previous_);
+    State().armed = false;
+  }
+  ConcurrentAdvance(const ConcurrentAdvance&) = delete;
+  ConcurrentAdvance& operator=(const ConcurrentAdvance&) = delete;
+
+  bool happened() const { return !State().armed; }
+
+ private:
+  struct Armed {
+    std::string connect, number;
+    CounterHookPoint point = CounterHookPoint::BeforeRead;
+    bool armed = false;
+  };
+  static Armed& State() {
+    static Armed state;
+    return state;
+  }
+  static void Hook(CounterHookPoint point) {
+    Armed& s = State();
+    if (!s.armed || point != s.point) return;
+    s.armed = false;
+    pqdb::Connection::Open(s.connect)->Execute("UPDATE VoucherHistory SET cNumber = ?",
+                                               {Variant(s.number)});
+  }
+
+  CounterStepHook previous_ = nullptr;
+};
 
 }  // namespace countertest

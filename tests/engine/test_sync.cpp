@@ -15,6 +15,7 @@
 #include "engine/clsBillComponent.h"
 #include "engine/clsBillNumber.h"
 #include "platform/com/error.h"
+#include "tests/engine/test_counter_support.h"
 #include "tests/support/account_test.h"
 
 namespace {
@@ -238,6 +239,30 @@ TEST_P(SyncTest, WriteFollowsTheThreadsTransactionSettingAndLeavesIt) {
 
   EXPECT_EQ(component->GetNumber(format), "AB0058");
   EXPECT_FALSE(Module().gWithOutMTS);
+}
+
+// A request that advances the counter past the maximum between the synchronisation's
+// preview and its write: the counter keeps the request's number, and the codes go on
+// after it.
+TEST_P(SyncTest, CounterAdvancedBeforeTheWriteIsNotSetBack) {
+  for (bool withOutMTS : {false, true}) {
+    SCOPED_TRACE(withOutMTS ? "without transaction" : "in a transaction");
+    Module().gWithOutMTS = withOutMTS;
+    Open()->Execute("DELETE FROM VoucherHistory");
+    Open()->Execute("DELETE FROM SyncBill");
+    AddCodes({"AB0057"});
+    SetCounter("41");
+    {
+      countertest::ConcurrentAdvance meanwhile(connectString(), "70",
+                                               CounterHookPoint::BeforeRead);
+      SetLastErr(countertest::kUntouched);
+      EXPECT_TRUE(Sync("AB0001"));
+      EXPECT_TRUE(meanwhile.happened());
+      EXPECT_EQ(GetLastErr(), countertest::kUntouched);
+    }
+    EXPECT_EQ(Counter(), "70");
+    EXPECT_EQ(bill->GetNumber(bill->GetBillFormat()), "AB0071");
+  }
 }
 
 PQ_INSTANTIATE_FOR_ENGINES(SyncTest);
