@@ -149,11 +149,21 @@ CounterVariant ChooseCounterVariant(const CounterRule& rule) {
   return rule.Glide.empty() ? CounterVariant::D : CounterVariant::C;
 }
 
+// Blanks are spaces alone, as for TRIM in SQL.
+std::optional<std::string> ReadCounterNumber(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::nullopt;
+  text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+  if (text.size() > kMaxCounterDigits || !IsWholeDecimal(text)) return std::nullopt;
+  return std::string(text);
+}
+
 std::optional<std::string> NextCounterNumber(std::string_view stored) {
-  if (stored.size() > kMaxCounterDigits || !IsWholeDecimal(stored)) return std::nullopt;
-  const auto significant = stored.find_first_not_of('0');
-  if (significant == std::string_view::npos) return "1";
-  return std::to_string(std::stoll(std::string(stored.substr(significant))) + 1);
+  const std::optional<std::string> number = ReadCounterNumber(stored);
+  if (!number) return std::nullopt;
+  const auto significant = number->find_first_not_of('0');
+  if (significant == std::string::npos) return "1";
+  return std::to_string(std::stoll(number->substr(significant)) + 1);
 }
 
 SerialCounter::SerialCounter(std::string connectString, CounterRule rule)
@@ -164,9 +174,15 @@ SerialCounter::SerialCounter(std::string connectString, CounterRule rule)
 std::optional<std::string> SerialCounter::Step(const std::string& keyValue, bool bSave,
                                                const std::string& givenNumber,
                                                bool withOutMTS) const {
+  std::string given;
+  if (!givenNumber.empty()) {
+    const std::optional<std::string> number = ReadCounterNumber(givenNumber);
+    if (!number) return std::nullopt;
+    given = *number;
+  }
   for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
     std::string serial;
-    switch (Attempt(keyValue, bSave, givenNumber, withOutMTS, &serial)) {
+    switch (Attempt(keyValue, bSave, given, withOutMTS, &serial)) {
       case Outcome::Done:
         return serial;
       case Outcome::Failed:
@@ -203,44 +219,48 @@ SerialCounter::Outcome SerialCounter::Attempt(const std::string& keyValue, bool 
     if (bSave) CallStepHook(CounterHookPoint::AfterRead);
 #endif
     if (rs.IsEOF()) {
+      // A row made with a number the next step could not read would fail that key for
+      // good; a start number that is none fails this step instead, before anything is
+      // written.
+      const std::optional<std::string> start = ReadCounterNumber(rule_.StartNumber);
+      if (!start) throw pqcom::ComError(pqcom::err::kTypeMismatch);
       if (bSave) {
-        auto [insert, params] = InsertFor(variant_, rule_, keyValue,
-                                          givenNumber.empty() ? rule_.StartNumber : givenNumber);
+        auto [insert, params] =
+            InsertFor(variant_, rule_, keyValue, givenNumber.empty() ? *start : givenNumber);
         inserting = true;
         cn->Execute(insert, params);
         inserting = false;
       }
-      *serial = rule_.StartNumber;
+      *serial = *start;
     } else {
       // A Null number is no number: the step fails rather than make a second row.
       const Variant& stored = rs.Field("cNumber");
       if (stored.IsNull()) throw pqcom::ComError(pqcom::err::kTypeMismatch);
       const std::string read = stored.ToTextOr();
-      const std::optional<std::string> next = NextCounterNumber(read);
-      if (!next) throw pqcom::ComError(pqcom::err::kTypeMismatch);
+      const std::optional<std::string> current = ReadCounterNumber(read);
+      if (!current) throw pqcom::ComError(pqcom::err::kTypeMismatch);
       const bool given = !givenNumber.empty();
-      if (given && (givenNumber.size() > kMaxCounterDigits || !IsWholeDecimal(givenNumber)))
-        throw pqcom::ComError(pqcom::err::kTypeMismatch);
-      const std::string number = given ? givenNumber : *next;
+      const std::string number = given ? givenNumber : *NextCounterNumber(*current);
 
       if (!bSave) {
         *serial = number;
-      } else if (given && !IsBelow(read, givenNumber)) {
+      } else if (given && !IsBelow(*current, givenNumber)) {
         // The counter is already at or past the given number: nothing to raise.
-        *serial = read;
+        *serial = *current;
       } else if (withOutMTS) {
         // One statement reads and writes: with no transaction to hold the lock from the
         // read to the write, a compare-and-set would keep losing to steps that do hold it.
         // A given number is written only over a lower one, also when concurrent steps
         // advanced the row since it was read.
         const pqdb::Dialect& d = cn->dialect();
+        const std::string trimmed = "TRIM(cNumber)";
         std::vector<Variant> params;
-        std::string value = "CAST(" + d.ToNumber("cNumber") + " + 1 AS TEXT)";
-        std::string condition = d.IsNumeric("cNumber");
+        std::string value = "CAST(" + d.ToNumber(trimmed) + " + 1 AS TEXT)";
+        std::string condition = d.IsNumeric(trimmed);
         if (given) {
           value = "?";
           params.emplace_back(givenNumber);
-          condition = "CASE WHEN " + condition + " THEN " + d.ToNumber("cNumber") + " < " +
+          condition = "CASE WHEN " + condition + " THEN " + d.ToNumber(trimmed) + " < " +
                       d.ToNumber("?") + " ELSE 1 = 0 END";
         }
         params.insert(params.end(), key.params.begin(), key.params.end());

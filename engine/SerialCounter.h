@@ -48,11 +48,19 @@ enum class CounterVariant { A, B, C, D };
 
 CounterVariant ChooseCounterVariant(const CounterRule& rule);
 
-// A stored counter number is 1 to kMaxCounterDigits decimal digits, nothing else: the
-// same test the database applies where it reads numbers from texts (Dialect::IsNumeric).
+// A counter number is 1 to kMaxCounterDigits decimal digits, with blanks around them
+// allowed (the serial-number dialog stores numbers as typed), nothing else: the same test
+// the database applies where it reads numbers from texts (Dialect::IsNumeric of the
+// trimmed text).
 constexpr std::size_t kMaxCounterDigits = 18;
 
-// The number after a stored one, in decimal without leading zeros ("007" gives "8");
+// The counter number a text holds, without the blanks around it (" 007 " gives "007");
+// nothing for a text that is not a counter number (a sign, a fraction, grouping,
+// letters, the empty text). Stored numbers, StartNumber and given numbers alike are
+// read this way: a step never writes a number it could not go on from.
+std::optional<std::string> ReadCounterNumber(std::string_view text);
+
+// The number after a stored one, in decimal without leading zeros (" 007" gives "8");
 // nothing for a text that is not a counter number.
 std::optional<std::string> NextCounterNumber(std::string_view stored);
 
@@ -65,6 +73,9 @@ class SerialCounter {
   //  givenNumber  when not empty, the number the counter is raised to instead of advanced:
   //               a new key's row is made with it, a row holding a lower number is set
   //               to it, and a row at or above it is left as it is (which is success).
+  // A given number, and StartNumber where a new key needs it, must be counter numbers
+  // (ReadCounterNumber; they are used without their blanks), else the step fails and
+  // writes nothing.
   //  withOutMTS   true: no transaction statements of the step's own; each statement
   //               commits by itself.
   // Returns the serial (decimal, no zero fill), or nothing when no serial could be

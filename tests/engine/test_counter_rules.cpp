@@ -58,11 +58,21 @@ INSTANTIATE_TEST_SUITE_P(
                       NextCase{"999999999999999999", "1000000000000000000"},
                       // Beyond the numbers the database itself reads from texts.
                       NextCase{"0000000000000000001", std::nullopt},
-                      NextCase{" 41", std::nullopt},
+                      // Blanks around a number, as the serial-number dialog stores it.
+                      NextCase{" 41", "42"}, NextCase{"41  ", "42"}, NextCase{"  007 ", "8"},
+                      NextCase{"\t41", std::nullopt}, NextCase{" -1", std::nullopt},
                       NextCase{"abc", std::nullopt}, NextCase{"", std::nullopt},
                       NextCase{"   ", std::nullopt}, NextCase{"-1", std::nullopt},
                       NextCase{"+1", std::nullopt}, NextCase{"12.5", std::nullopt},
                       NextCase{"4 1", std::nullopt}, NextCase{"1e3", std::nullopt},
                       NextCase{"４２", std::nullopt}));
+
+TEST(ReadCounterNumberTest, DropsTheBlanksAroundOnly) {
+  EXPECT_EQ(ReadCounterNumber(" 007 "), "007");
+  EXPECT_EQ(ReadCounterNumber("5"), "5");
+  EXPECT_EQ(ReadCounterNumber(""), std::nullopt);
+  EXPECT_EQ(ReadCounterNumber("-5"), std::nullopt);
+  EXPECT_EQ(ReadCounterNumber("5 5"), std::nullopt);
+}
 
 }  // namespace

@@ -179,8 +179,12 @@ TEST_P(CounterStep, StoredNumberAdvancesOrFailsTheStep) {
   const Case cases[] = {
       {Variant("41"), "42", "42"},
       {Variant("007"), "8", "8"},
+      // Blanks around the number, as the serial-number dialog stores what was typed.
+      {Variant(" 41"), "42", "42"},
+      {Variant("41  "), "42", "42"},
       {Variant("abc"), std::nullopt, "abc"},
       {Variant("12.5"), std::nullopt, "12.5"},
+      {Variant(" -5"), std::nullopt, " -5"},
       // A Null number is no number either: no second row is made for the key.
       {Variant::Null(), std::nullopt, "<null>"},
   };
@@ -198,6 +202,44 @@ TEST_P(CounterStep, StoredNumberAdvancesOrFailsTheStep) {
       ASSERT_EQ(Rows().size(), 1u);
       EXPECT_EQ(Rows()[0].cNumber, c.left);
     }
+  }
+}
+
+// A start number or a given number that the counter could not go on from fails the step
+// before anything is written: a row made with it would fail every later request for
+// its key.
+TEST_P(CounterStep, NumbersTheCounterCannotGoOnFromAreNeverWritten) {
+  for (bool withOutMTS : {false, true}) {
+    SCOPED_TRACE(withOutMTS ? "without transaction" : "in a transaction");
+    Open()->Execute("DELETE FROM VoucherHistory");
+    for (const char* start : {"-5", "", "abc", "1.5", "+1", "1 000", "1234567890123456789"}) {
+      SCOPED_TRACE(std::string("start number '") + start + "'");
+      CounterRule rule = Rule("01", false, 0, "");
+      rule.StartNumber = start;
+      for (bool save : {true, false})
+        EXPECT_EQ(Step(rule, "", save, {}, withOutMTS), std::nullopt);
+      EXPECT_EQ(Step(rule, "", true, "57", withOutMTS), std::nullopt);
+      EXPECT_TRUE(Rows().empty());
+    }
+    const CounterRule rule = Rule("01", false, 0, "");
+    for (const char* given : {"-3", "x", "12.5", "   "}) {
+      SCOPED_TRACE(std::string("given number '") + given + "'");
+      EXPECT_EQ(Step(rule, "", true, given, withOutMTS), std::nullopt);
+      EXPECT_TRUE(Rows().empty());
+    }
+    // Blanks around them are dropped: the row and the serials hold the number alone.
+    CounterRule padded = Rule("01", false, 0, "");
+    padded.StartNumber = " 5 ";
+    EXPECT_EQ(Step(padded, "", true, {}, withOutMTS), "5");
+    EXPECT_EQ(Rows()[0].cNumber, "5");
+    EXPECT_EQ(Step(padded, "", true, " 60", withOutMTS), "60");
+    EXPECT_EQ(Rows()[0].cNumber, "60");
+    // A row that exists does not need the start number.
+    CounterRule broken = Rule("01", false, 0, "");
+    broken.StartNumber = "-5";
+    EXPECT_EQ(Step(broken, "", true, {}, withOutMTS), "61");
+    EXPECT_EQ(Step(broken, "", true, "-70", withOutMTS), std::nullopt);
+    EXPECT_EQ(Rows()[0].cNumber, "61");
   }
 }
 

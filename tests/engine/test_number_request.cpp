@@ -154,6 +154,29 @@ TEST_P(NumberRequest, RulesAndDocumentsGiveCodes) {
        [](pqdb::Connection& db) {
          countertest::Insert(db, "VoucherHistory", {{"CardNumber", "01"}, {"cNumber", "abc"}});
        }},
+      {"a start number the counter cannot go on from",
+       [](clsBillNumber& e) {
+         Slot1(e, "cDept", 2);
+         e.StartNumber = "-5";
+       },
+       {{{{"cDept", "D1"}}, "", billerr::kNoSerial, false},
+        {{{"cDept", "D1"}}, "", billerr::kNoSerial},
+        {{{"cDept", "D1"}}, "", billerr::kNoSerial}},
+       {}},
+      {"an empty start number",
+       [](clsBillNumber& e) {
+         Slot1(e, "cDept", 2);
+         e.StartNumber = "";
+       },
+       {{{{"cDept", "D1"}}, "", billerr::kNoSerial}},
+       {}},
+      {"a counter stored with blanks around its number",
+       [](clsBillNumber& e) { Slot1(e, "cDept", 2); },
+       {{{{"cDept", "D1"}}, "D10042", kNone, false}, {{{"cDept", "D1"}}, "D10042"}},
+       {"<null>"},
+       [](pqdb::Connection& db) {
+         countertest::Insert(db, "VoucherHistory", {{"CardNumber", "01"}, {"cNumber", " 41 "}});
+       }},
       {"a used slot without value",
        [](clsBillNumber& e) {
          Slot1(e, "cCusCode", 2);
