@@ -20,6 +20,23 @@ bool ReadNumber(const std::string& s, size_t* pos, size_t maxDigits, int* out) {
   return true;
 }
 
+// Reads "H[H]:M[M][:S[S]]" after leading blanks into the time fields of *p; whatever
+// follows is left. False, with *p possibly changed, when there is no such time.
+bool ReadTimeOfDay(const std::string& s, pqcom::DateParts* p) {
+  size_t pos = 0;
+  while (pos < s.size() && s[pos] == ' ') ++pos;
+  if (!ReadNumber(s, &pos, 2, &p->hour)) return false;
+  if (pos >= s.size() || s[pos] != ':') return false;
+  ++pos;
+  if (!ReadNumber(s, &pos, 2, &p->minute)) return false;
+  p->second = 0;
+  if (pos < s.size() && s[pos] == ':') {
+    ++pos;
+    if (!ReadNumber(s, &pos, 2, &p->second)) return false;
+  }
+  return true;
+}
+
 bool StartsWithNoCase(const std::string& s, size_t pos, const char* token) {
   for (size_t i = 0; token[i]; ++i) {
     if (pos + i >= s.size()) return false;
@@ -41,8 +58,9 @@ std::string FourDigits(int n) {
 
 }  // namespace
 
-bool ParseDocumentDate(const std::string& value, pqcom::DateParts* parts) {
-  std::string s = value.substr(0, value.find_first_of("tT"));
+bool ParseDocumentDateTime(const std::string& value, pqcom::DateParts* parts) {
+  const size_t cut = value.find_first_of("tT");
+  const std::string s = value.substr(0, cut);
   size_t pos = 0;
   while (pos < s.size() && s[pos] == ' ') ++pos;
 
@@ -55,11 +73,23 @@ bool ParseDocumentDate(const std::string& value, pqcom::DateParts* parts) {
   if (pos >= s.size() || s[pos] != sep) return false;
   ++pos;
   if (!ReadNumber(s, &pos, 2, &p.day)) return false;
-  // Whatever follows a blank is a time of day, which the date does not keep.
   if (pos < s.size() && s[pos] != ' ') return false;
-
   double check;
   if (!pqcom::DateFromParts(p, &check)) return false;
+
+  // The time of day follows the blank, or the letter t that ended the date.
+  const std::string rest =
+      pos < s.size() ? s.substr(pos) : (cut != std::string::npos ? value.substr(cut + 1) : "");
+  pqcom::DateParts timed = p;
+  if (ReadTimeOfDay(rest, &timed) && pqcom::DateFromParts(timed, &check)) p = timed;
+  *parts = p;
+  return true;
+}
+
+bool ParseDocumentDate(const std::string& value, pqcom::DateParts* parts) {
+  pqcom::DateParts p;
+  if (!ParseDocumentDateTime(value, &p)) return false;
+  p.hour = p.minute = p.second = 0;
   *parts = p;
   return true;
 }

@@ -6,11 +6,18 @@
 
 #include "platform/com/variant.h"
 
-// Reads the date of a document date value into *parts (time of day zero).
+// Reads a document date value into *parts, date and time of day. The one reader of
+// document dates: the date prefix, the date key of the counter and the accounting period
+// all accept the same values.
 // The value is cut before its first letter t, in either case; what is left must be a
 // calendar date "YYYY-M[M]-D[D]" (the separator may also be "/"), after leading blanks,
-// optionally followed by a blank and anything else (a time of day, which is dropped).
+// optionally followed by a blank and anything else. A time of day "H[H]:M[M][:S[S]]"
+// after the letter t or after the blank, blanks before it allowed, is kept; anything
+// else there is passed over and the time stays midnight.
 // Returns false, leaving *parts alone, when the value does not read as a valid date.
+bool ParseDocumentDateTime(const std::string& value, pqcom::DateParts* parts);
+
+// The same, keeping the date alone (time of day zero).
 bool ParseDocumentDate(const std::string& value, pqcom::DateParts* parts);
 
 // Writes the date in a pattern: the tokens YYYY (four-digit year), MM (two-digit month)

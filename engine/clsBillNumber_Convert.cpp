@@ -162,10 +162,13 @@ std::string clsBillNumber::ConverContrapose(const std::string& cContent, std::in
       case kPeriod: {
         std::string period;
         if (GetAccIDandYear()) {
-          std::string when = cSeed;
-          for (char& c : when)
-            if (c == 'T') c = ' ';
-          const Variant at = Variant::Date(Variant(when).ToDate());
+          // The date reads as for the date prefix; its time of day takes part, so a
+          // document late on a period's last day may lie after the period's end.
+          pqcom::DateParts when;
+          double date = 0;
+          if (!ParseDocumentDateTime(cSeed, &when) || !pqcom::DateFromParts(when, &date))
+            return {};
+          const Variant at = Variant::Date(date);
           const ModuleState& m = Module();
           // The year is a number column; the text is cast on the database's side so that
           // both engines compare numbers with numbers.

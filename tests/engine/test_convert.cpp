@@ -166,6 +166,13 @@ TEST_P(ConvertTest, PeriodIsTheTwoDigitNumberOfThePeriodHoldingTheDate) {
       {"2026-08-31T10:00:00", "00"},  // after the period's end on its last day
       {"2027-01-05", "00"},
       {"no date", ""},
+      // Every form the date prefix reads, with the time of day where there is one.
+      {"2026/08/15", "08"},
+      {"2026-08-15 ", "08"},
+      {" 2026-8-1", "08"},
+      {"2026-08-31 10:00:00", "00"},
+      {"2026-08-31t10:00:00", "00"},
+      {"2026/08/31T00:00:00", "08"},
   };
   for (const Case& c : cases) EXPECT_EQ(Convert("kPeriod", "", c.value), c.expected) << c.value;
 }

@@ -29,6 +29,14 @@ TEST_P(ParseDocumentDateTest, ReadsTheDatePartOnly) {
   } else {
     EXPECT_EQ(parts.year, 1);
   }
+  // The reader that keeps the time of day accepts the same values, with the same date.
+  pqcom::DateParts timed;
+  ASSERT_EQ(ParseDocumentDateTime(c.value, &timed), c.reads) << c.value;
+  if (c.reads) {
+    EXPECT_EQ(timed.year, c.year);
+    EXPECT_EQ(timed.month, c.month);
+    EXPECT_EQ(timed.day, c.day);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -40,6 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"2005-8-1", true, 2005, 8, 1},
                       DateCase{"2005/08/10", true, 2005, 8, 10},
                       DateCase{" 2008-02-29", true, 2008, 2, 29},
+                      DateCase{"2005-08-10 ", true, 2005, 8, 10},
+                      DateCase{"2005/08/10T08:00", true, 2005, 8, 10},
                       DateCase{"2007-02-29", false, 0, 0, 0},
                       DateCase{"2005-13-01", false, 0, 0, 0},
                       DateCase{"2005-08", false, 0, 0, 0},
@@ -48,6 +58,37 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"2005-08-10x", false, 0, 0, 0},
                       DateCase{"T2005-08-10", false, 0, 0, 0},
                       DateCase{"", false, 0, 0, 0}));
+
+struct TimeCase {
+  const char* value;
+  int hour, minute, second;
+};
+
+class ParseDocumentDateTimeTest : public ::testing::TestWithParam<TimeCase> {};
+
+TEST_P(ParseDocumentDateTimeTest, KeepsTheTimeOfDayWhenThereIsOne) {
+  const TimeCase& c = GetParam();
+  pqcom::DateParts parts;
+  ASSERT_TRUE(ParseDocumentDateTime(c.value, &parts)) << c.value;
+  EXPECT_EQ(parts.day, 10) << c.value;
+  EXPECT_EQ(parts.hour, c.hour) << c.value;
+  EXPECT_EQ(parts.minute, c.minute) << c.value;
+  EXPECT_EQ(parts.second, c.second) << c.value;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ParseDocumentDateTimeTest,
+    ::testing::Values(TimeCase{"2005-08-10T13:45:07", 13, 45, 7},
+                      TimeCase{"2005-08-10t13:45", 13, 45, 0},
+                      TimeCase{"2005/08/10 23:59:59", 23, 59, 59},
+                      TimeCase{"2005-08-10   7:05:00.250", 7, 5, 0},
+                      TimeCase{"2005-08-10", 0, 0, 0},
+                      TimeCase{"2005-08-10 ", 0, 0, 0},
+                      // Anything else after the date is no time of day: midnight.
+                      TimeCase{"2005-08-10 noon", 0, 0, 0},
+                      TimeCase{"2005-08-10T25:00:00", 0, 0, 0},
+                      TimeCase{"2005-08-10T13", 0, 0, 0},
+                      TimeCase{"2005-08-10T13:45:", 0, 0, 0}));
 
 TEST(FormatDateTest, ReplacesTheTokensAndKeepsEverythingElse) {
   pqcom::DateParts d;
