@@ -331,6 +331,9 @@ bool clsBillNumber::Save() {
 
 bool clsBillNumber::Synchronization(const std::string& Prefix, std::int32_t PrefixLen,
                                     const std::string& PrefixRule) {
+  // An empty slot has no kind, even when a definition's kind code is empty: its key "K"
+  // would find that definition and hand the length on to every empty slot.
+  if (Prefix.empty()) return false;
   const clsSingle* single = m_colSingle.Item(SingleCollection::KeyOf(Prefix));
   if (!single) return false;
   switch (single->iContentType) {

@@ -425,6 +425,26 @@ TEST_P(RulePropagationTest, KindWithoutDefinitionIsSkipped) {
   EXPECT_EQ(NullToLng(Column("Prefix2Len", "T02")), 7);
 }
 
+// A definition whose kind code is empty is not the kind of an empty slot: neither
+// Synchronization with an empty Prefix nor a Save of empty slots hands anything on.
+TEST_P(RulePropagationTest, EmptyPrefixHandsNothingOnEvenWithADefinitionOfNoCode) {
+  ruletest::InsertDefinition(
+      *db_, {.card = "T01", .cContent = "", .iContentType = 1, .cArchName = "customer"});
+  ruletest::Insert(*db_, "VoucherNumber",
+                   {{"CardNumber", "T06"}, {"Prefix2", ""}, {"Prefix2Len", 3},
+                    {"Prefix2Rule", "old"}});
+  auto b = Loaded("T01");
+  SetLastErr(kUntouched);
+  EXPECT_FALSE(b->Synchronization("", 4, "r"));
+  EXPECT_EQ(GetLastErr(), kUntouched);
+  SetLastErr(kUntouched);
+  ASSERT_TRUE(b->Save());
+  EXPECT_EQ(GetLastErr(), kUntouched);
+  EXPECT_EQ(NullToLng(Column("Prefix2Len", "T06")), 3);
+  EXPECT_EQ(NullToStr(Column("Prefix2Rule", "T06")), "old");
+  EXPECT_EQ(CodeSize("C001"), 2);
+}
+
 // The four updates run without a transaction: a failing last one leaves the first three
 // in place, and its error number is recorded.
 TEST_P(RulePropagationTest, FailingBatchRecordsItsErrorAndKeepsWhatRan) {
