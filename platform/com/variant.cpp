@@ -1,5 +1,7 @@
 #include "platform/com/variant.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -305,20 +307,60 @@ bool Variant::ToBool() const {
   return v.ToDouble() != 0;
 }
 
+namespace {
+
+// Reads a whole-number field at *pos: blanks before it and a sign allowed. Digits beyond
+// any date's range saturate instead of overflowing, so such a field reads as out of
+// range. False when there is no digit.
+bool ReadDateField(std::string_view s, std::size_t* pos, int* out) {
+  constexpr long long kBeyondAnyDate = 1000000;
+  std::size_t i = *pos;
+  while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+  const bool negative = i < s.size() && s[i] == '-';
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  const std::size_t first = i;
+  long long value = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
+    value = std::min(value * 10 + (s[i] - '0'), kBeyondAnyDate);
+  if (i == first) return false;
+  *out = static_cast<int>(negative ? -value : value);
+  *pos = i;
+  return true;
+}
+
+bool Expect(std::string_view s, std::size_t* pos, char c) {
+  if (*pos >= s.size() || s[*pos] != c) return false;
+  ++*pos;
+  return true;
+}
+
+// The ISO forms YYYY-MM-DD, optionally followed by a blank or T and HH:MM[:SS]; what
+// follows the time is not looked at.
+bool ParseIsoDate(std::string_view s, DateParts* p) {
+  std::size_t pos = 0;
+  if (!ReadDateField(s, &pos, &p->year) || !Expect(s, &pos, '-') ||
+      !ReadDateField(s, &pos, &p->month) || !Expect(s, &pos, '-') ||
+      !ReadDateField(s, &pos, &p->day))
+    return false;
+  if (pos == s.size()) return true;
+  if (s[pos] != ' ' && s[pos] != 'T') return false;
+  ++pos;
+  if (!ReadDateField(s, &pos, &p->hour) || !Expect(s, &pos, ':') ||
+      !ReadDateField(s, &pos, &p->minute))
+    return false;
+  if (Expect(s, &pos, ':')) ReadDateField(s, &pos, &p->second);
+  return true;
+}
+
+}  // namespace
+
 double Variant::ToDate() const {
   const Variant& v = Deref();
   if (v.type() == VarType::Date) return std::get<DateValue>(v.v_).value;
   if (v.type() == VarType::String) {
-    // ISO forms: YYYY-MM-DD, optionally followed by a blank or T and HH:MM[:SS].
-    const std::string& s = std::get<std::string>(v.v_);
     DateParts p;
-    char sep = 0;
-    int n = std::sscanf(s.c_str(), "%d-%d-%d%c%d:%d:%d", &p.year, &p.month, &p.day, &sep, &p.hour,
-                        &p.minute, &p.second);
-    if (n == 3 || (n >= 6 && (sep == ' ' || sep == 'T'))) {
-      double d;
-      if (DateFromParts(p, &d)) return d;
-    }
+    double d;
+    if (ParseIsoDate(std::get<std::string>(v.v_), &p) && DateFromParts(p, &d)) return d;
     Mismatch();
   }
   return v.ToDouble();
