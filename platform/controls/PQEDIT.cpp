@@ -1,6 +1,7 @@
 #include "platform/controls/PQEDIT.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QValidator>
@@ -15,7 +16,14 @@ class PQEDIT::FocusWatch : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (e->type() == QEvent::FocusOut) RunUserEvent(edit_->LostFocus);
+    // The box keeps the focus of its window while another window is active (a message
+    // box, another application) or a popup is open; the focus comes back to it
+    // afterwards, so the user has not left it.
+    if (e->type() == QEvent::FocusOut) {
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+      if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        RunUserEvent(edit_->LostFocus);
+    }
     return QObject::eventFilter(watched, e);
   }
 

@@ -1,5 +1,8 @@
 // PQEDIT: a one-line edit box. Setting Text to another text raises Change before it
-// returns; so does typing. LostFocus is raised when the box loses the keyboard focus.
+// returns; so does typing. LostFocus is raised when the focus moves from the box to
+// another control or nowhere; not while its window is merely deactivated (a message box
+// or another window comes to the front) or a popup is open, since the box keeps the
+// focus of its window then.
 //
 // MaxLength counts characters; 0 means no limit. It limits what the user types or
 // pastes; a text set from code is taken whole, and lowering the limit keeps the text.

@@ -177,6 +177,34 @@ TEST(PQEDIT, TypingRaisesChangeAndLeavingRaisesLostFocus) {
   EXPECT_EQ(lost, 1);
 }
 
+TEST(PQEDIT, AnotherWindowInFrontOrAPopupIsNoLeaving) {
+  Controls ui;
+  int lost = 0;
+  ui.edit.LostFocus = [&] { ++lost; };
+  ui.form.Show();
+  QApplication::setActiveWindow(ui.form.dialog());
+  ui.edit.lineEdit()->setFocus();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), ui.edit.lineEdit());
+
+  // A message box or another window comes to the front: the box keeps its window's focus.
+  QWidget other;
+  other.show();
+  QApplication::setActiveWindow(&other);
+  QCoreApplication::processEvents();
+  QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+  QCoreApplication::sendEvent(ui.edit.lineEdit(), &popup);
+  EXPECT_EQ(lost, 0);
+
+  // Back in the window, the focus moving on to another control is a leaving.
+  QApplication::setActiveWindow(ui.form.dialog());
+  QCoreApplication::processEvents();
+  ui.combo.comboBox()->setFocus(Qt::TabFocusReason);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(lost, 1);
+  ui.form.Unload();
+}
+
 TEST(PQEDIT, MaxLengthLimitsTypingButNotTextFromCode) {
   Controls ui;
   ui.edit.SetMaxLength(2);

@@ -2,9 +2,11 @@
 // task "AS034M", the toolbar, the checks before a rule is stored, the 30-character check
 // over every bill type, closing during an edit, and the dialog title.
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QLineEdit>
 #include <QPixmap>
 
 #include <cstdlib>
@@ -432,6 +434,29 @@ TEST_F(EditMode, ClosingDuringAnEditAsksAndARefusedRuleKeepsTheDialogOpen) {
                                "host\t16\t错误\t流水依据的长度不能为0\\n\\n请请核查后再试"}));
   EXPECT_TRUE(Editing());
   EXPECT_EQ(EditTaskCalls(), (Texts{"0", "-1"}));
+}
+
+TEST_F(EditMode, AWindowInFrontOfTheDialogLeavesAnEmptiedLengthBoxAsItIs) {
+  Show();
+  OpenBill("88");
+  Press("modify");
+  QApplication::setActiveWindow(w->dialog());
+  w->txtSize[0].lineEdit()->setFocus();
+  QCoreApplication::processEvents();
+  w->txtSize[0].SetText("");
+  // What the closing question does to the focused box: another window comes to the front.
+  QWidget other;
+  other.show();
+  QApplication::setActiveWindow(&other);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w->comboxPrefix[0].Text(), "供应商") << "the slot keeps its kind";
+  EXPECT_EQ(w->txtSize[0].Text(), "");
+
+  Answer(6);
+  EXPECT_FALSE(dialog->Unload()) << "the save refuses the kind without length";
+  EXPECT_EQ(Messages().back(), "host\t16\t错误\t前缀1的长度不能为0,请请核查后再试！");
+  EXPECT_EQ(Stored("88", "Prefix1"), "cVenCode");
+  EXPECT_EQ(Stored("88", "Prefix1Len"), "3");
 }
 
 TEST_F(EditMode, ClosingDuringAnEditWithYesStoresTheRuleAndReleasesTheTask) {
