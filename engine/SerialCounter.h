@@ -73,11 +73,11 @@ class SerialCounter {
   //  givenNumber  when not empty, the number the counter is raised to instead of advanced:
   //               a new key's row is made with it, a row holding a lower number is set
   //               to it, and a row at or above it is left as it is (which is success).
+  //  withOutMTS   true: no transaction statements of the step's own; each statement
+  //               commits by itself.
   // A given number, and StartNumber where a new key needs it, must be counter numbers
   // (ReadCounterNumber; they are used without their blanks), else the step fails and
   // writes nothing.
-  //  withOutMTS   true: no transaction statements of the step's own; each statement
-  //               commits by itself.
   // Returns the serial (decimal, no zero fill), or nothing when no serial could be
   // issued or previewed. With a given number the result only tells success: the given
   // number when it was written, the row's number when that was already at or above it,
