@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QThread>
 
 #include "platform/controls/MessageBox.h"
 
@@ -12,9 +13,10 @@ namespace {
 bool IsYesNo(std::int32_t buttons) { return (buttons & 0xF) == 4; }
 
 std::int32_t ShowQtBox(const std::string& prompt, std::int32_t buttons, const std::string& title) {
-  // Widgets need a QApplication; a plain core or GUI application cannot show the box.
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-    return IsYesNo(buttons) ? 6 : 1;
+  // Widgets need a QApplication and its thread; a plain core or GUI application, or
+  // another thread, cannot show the box.
+  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  if (!app || app->thread() != QThread::currentThread()) return IsYesNo(buttons) ? 6 : 1;
   QMessageBox box(QApplication::activeWindow());
   box.setWindowTitle(QString::fromStdString(title));
   box.setText(QString::fromStdString(prompt));

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "platform/controls/Application.h"
+
 namespace pqui {
 
 std::int32_t SystemMessageBox(const std::string& prompt, std::int32_t buttons,
@@ -11,7 +13,8 @@ std::int32_t SystemMessageBox(const std::string& prompt, std::int32_t buttons,
   const std::int32_t scripted = ScriptedMessageBox("system", prompt, buttons, title);
   const bool yesNo = (buttons & 0xF) == 4;
   if (scripted >= 0) return scripted;
-  if (!qApp) return yesNo ? 6 : 1;
+  // Without a widget application on this thread no box can be shown.
+  if (!WidgetApplication()) return yesNo ? 6 : 1;
 
   QMessageBox box(QApplication::activeWindow());
   box.setWindowTitle(QString::fromStdString(title));

@@ -8,8 +8,10 @@
 //   or host) is appended to it as one line "<source>\t<buttons>\t<title>\t<prompt>",
 //   source being "system" or "host" (tabs and line breaks in texts written as \t, \n);
 // - when PQ_MSGBOX_ANSWER is set to a number, no box is shown and that number is the
-//   answer; without it and without a display (offscreen platform or no application
-//   object) no box is shown either and the answer is 1 for OK boxes, 6 for Yes/No.
+//   answer; without it and without a display (offscreen platform, or no widget
+//   application on the calling thread: none, a core or GUI application only, or another
+//   thread than the application's) no box is shown either and the answer is 1 for OK
+//   boxes, 6 for Yes/No.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCursor>
 
+#include "platform/controls/Application.h"
+
 namespace pqui {
 
 namespace {
@@ -16,7 +18,8 @@ void SetMousePointer(int pointer) {
   const bool busy = pointer == vbHourglass;
   const bool wasBusy = Current() == vbHourglass;
   Current() = busy ? vbHourglass : vbDefault;
-  if (!qApp || busy == wasBusy) return;
+  // The pointer belongs to the widget application; without one only the setting is kept.
+  if (!WidgetApplication() || busy == wasBusy) return;
   if (busy) {
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
   } else {

@@ -4,8 +4,12 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <cstdlib>
+
 #include "engine/ModuleState.h"
 #include "engine/clsBillComponent.h"
+#include "platform/controls/MessageBox.h"
+#include "platform/controls/Screen.h"
 #include "tests/editor/editor_fixture.h"
 
 using editortest::EditorTest;
@@ -41,6 +45,45 @@ TEST_F(SetupBillWithoutQt, TheEditorBringsAnApplicationForTheTimeOfTheShowing) {
     EXPECT_EQ(Module().setupDialog->window(), nullptr);
     EXPECT_EQ(login->Calls().back(), "TaskExec AS034Q 0");
   }
+}
+
+// A host whose application has no widgets: the boxes answer without showing, the pointer
+// keeps its setting only, and the editor itself is refused. Run in a child process, which
+// would abort on a widget made under the core application.
+class CoreApplicationHost : public EditorTest {
+ protected:
+  // Exits with 0 when every step behaved.
+  [[noreturn]] void Run() {
+    // Not the offscreen platform: the boxes would be shown if they could.
+    unsetenv("QT_QPA_PLATFORM");
+    static int argc = 1;
+    static char name[] = "host";
+    static char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    bool sound = pqui::SystemMessageBox("text", 16, "title") == 1 &&
+                 pqui::SystemMessageBox("text", 36, "title") == 6;
+    pqui::SetMousePointer(pqui::vbHourglass);
+    sound = sound && pqui::MousePointer() == pqui::vbHourglass;
+    pqui::SetMousePointer(pqui::vbDefault);
+
+    auto component = pqcom::MakeObject<clsBillComponent>();
+    component->put_ConnectString(connectString());
+    pqcom::CallMethod(component.get(), "SetupBill", {Variant("17")});  // no login object
+    ComPtr<IDispatch> object(login);
+    component->SetAuth(object);
+    try {
+      pqcom::CallMethod(component.get(), "SetupBill", {Variant("17")});
+      sound = false;
+    } catch (const pqcom::ComError&) {
+    }
+    sound = sound && login->Calls().back() == "TaskExec AS034Q 0";
+    std::exit(sound ? 0 : 1);
+  }
+};
+
+TEST_F(CoreApplicationHost, GetsAnswersAndARefusalNotAnAbort) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(Run(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
