@@ -32,6 +32,16 @@ void WatchApplication() {
 
 }  // namespace
 
+RuleEditorApplication::RuleEditorApplication() {
+  if (QCoreApplication::instance()) return;
+  static int argc = 1;
+  static char name[] = "PqBillComponent";
+  static char* argv[] = {name, nullptr};
+  own_ = new QApplication(argc, argv);
+}
+
+RuleEditorApplication::~RuleEditorApplication() { delete own_; }
+
 void PrepareRuleEditor(const std::string& connectString) {
   ModuleState& m = Module();
   if (!m.setupDialog) m.setupDialog = std::make_shared<frmSetup>();
@@ -44,14 +54,8 @@ void OpenRuleEditor(const std::string& connectString, const std::string& cardNum
   const std::shared_ptr<frmSetup> dialog = Module().setupDialog;
   dialog->strBillName = cardNumber;
 
-  // A host without Qt gets an application for the time of the modal showing.
-  std::unique_ptr<QApplication> ownApplication;
-  if (!QCoreApplication::instance()) {
-    static int argc = 1;
-    static char name[] = "PqBillComponent";
-    static char* argv[] = {name, nullptr};
-    ownApplication = std::make_unique<QApplication>(argc, argv);
-  } else if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+  const RuleEditorApplication application;
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
     throw pqcom::ComError(pqcom::err::kAutomationError,
                           "The rule editor needs a graphical application; the host runs without one");
   }

@@ -120,6 +120,8 @@ void clsBillComponent::put_ConnectString(const std::string& New_CnnString) {
 std::string clsBillComponent::get_ConnectString() { return m_CnnString; }
 
 Variant clsBillComponent::SetupBill(const std::string& strBillName) {
+  // A host without Qt: the application made for the dialog also shows the messages below.
+  const RuleEditorApplication application;
   PrepareRuleEditor(m_CnnString);
 
   // Held here, so that a SetAuth while the dialog is open cannot release the object

@@ -1,10 +1,14 @@
 // A host without Qt: the component brings a GUI application for the time of the modal
 // showing. This program makes no application object of its own.
 #include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
 #include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/ModuleState.h"
 #include "engine/clsBillComponent.h"
@@ -45,6 +49,59 @@ TEST_F(SetupBillWithoutQt, TheEditorBringsAnApplicationForTheTimeOfTheShowing) {
     EXPECT_EQ(Module().setupDialog->window(), nullptr);
     EXPECT_EQ(login->Calls().back(), "TaskExec AS034Q 0");
   }
+}
+
+// The two messages SetupBill gives without showing the dialog: really shown (not the
+// offscreen platform's scripted answer), inside the application the component makes for
+// the whole call.
+TEST_F(SetupBillWithoutQt, ItsMessagesAreShownInTheApplicationItBrings) {
+  ASSERT_EQ(QCoreApplication::instance(), nullptr);
+  const std::string platform = std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "";
+  setenv("QT_QPA_PLATFORM", "minimal", 1);
+  // Every lookup made while an application exists watches for the box that follows it,
+  // notes its text and answers it.
+  auto shown = std::make_shared<std::vector<std::string>>();
+  host.fakeLanguage = [shown] {
+    auto* service = new FakeObject;
+    service->On("GetString", [shown](std::span<Variant> a) {
+      if (QCoreApplication* app = QCoreApplication::instance()) {
+        auto* watch = new QTimer(app);
+        QObject::connect(watch, &QTimer::timeout, watch, [shown, watch] {
+          if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown->push_back(box->text().toStdString());
+            box->done(QMessageBox::Ok);
+            watch->stop();
+          }
+        });
+        watch->start(5);
+      }
+      return Variant("L:" + a[0].Deref().ToText());
+    });
+    auto* locale = new FakeObject;
+    locale->Answer("GetLocalID", Variant("zh-cn"));
+    auto* factory = new FakeObject;
+    factory->Answer("GetResourceService", Variant(ComPtr<IDispatch>(service)))
+        .Answer("GetLocalService", Variant(ComPtr<IDispatch>(locale)));
+    return ComPtr<IDispatch>(factory);
+  };
+  editortest::UseHost(host);
+
+  auto component = pqcom::MakeObject<clsBillComponent>();
+  component->put_ConnectString(connectString());
+  pqcom::CallMethod(component.get(), "SetupBill", {Variant("17")});
+  EXPECT_EQ(*shown, std::vector<std::string>{"L:Jx.AA.VCHBILL.025"}) << "no login object";
+  EXPECT_EQ(QCoreApplication::instance(), nullptr) << "the application went with the call";
+
+  shown->clear();
+  login->SetTaskAnswer("AS034Q", Variant(false));
+  login->SetShareString("另一用户正在设置单据编号");
+  ComPtr<IDispatch> object(login);
+  component->SetAuth(object);
+  pqcom::CallMethod(component.get(), "SetupBill", {Variant("17")});
+  EXPECT_EQ(*shown, std::vector<std::string>{"另一用户正在设置单据编号"}) << "a refused claim";
+  EXPECT_EQ(QCoreApplication::instance(), nullptr);
+  EXPECT_EQ(Module().setupDialog->window(), nullptr);
+  setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
 }
 
 // A host whose application has no widgets: the boxes answer without showing, the pointer
