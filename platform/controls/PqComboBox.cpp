@@ -48,13 +48,8 @@ std::string PqComboBox::Text() const {
 void PqComboBox::SetText(const std::string& text) {
   QComboBox* box = comboBox();
   const int found = box->findText(QString::fromStdString(text), Qt::MatchExactly | Qt::MatchCaseSensitive);
-  if (found < 0) {
-    if (text.empty()) {
-      SetListIndex(-1);
-      return;
-    }
-    throw pqcom::ComError(383, "'Text' property is read-only");
-  }
+  // The empty text is no exception: a list without an empty item keeps its selection.
+  if (found < 0) throw pqcom::ComError(383, "'Text' property is read-only");
   SetListIndex(found);
 }
 

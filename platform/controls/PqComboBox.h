@@ -5,8 +5,8 @@
 // - Setting ListIndex, or Text to an item's text, raises Click before it returns when
 //   the selection changes. A choice by the user raises Click too.
 // - Setting Text to a text that is no item changes nothing and fails (error 383), as
-//   does a ListIndex outside -1 .. ListCount-1 (error 380). Setting Text to "" when no
-//   item is empty selects nothing.
+//   does a ListIndex outside -1 .. ListCount-1 (error 380). "" is such a text too when
+//   no item is empty; ListIndex -1 is the way to select nothing.
 #pragma once
 #include <cstdint>
 #include <functional>

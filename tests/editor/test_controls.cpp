@@ -130,8 +130,13 @@ TEST(PqComboBox, IsAPickList) {
   EXPECT_EQ(combo.Text(), "B") << "the selection stays on its item";
   EXPECT_EQ(combo.ListIndex(), 2);
 
-  EXPECT_EQ(ErrorNumberOf([&] { combo.SetText("no such item"); }), 383);
-  EXPECT_EQ(combo.Text(), "B") << "a failed setting changes nothing";
+  int clicks = 0;
+  combo.Click = [&] { ++clicks; };
+  for (const char* text : {"no such item", ""}) {
+    EXPECT_EQ(ErrorNumberOf([&] { combo.SetText(text); }), 383) << '"' << text << '"';
+    EXPECT_EQ(combo.Text(), "B") << "a failed setting changes nothing";
+  }
+  EXPECT_EQ(clicks, 0);
   EXPECT_EQ(ErrorNumberOf([&] { combo.SetListIndex(3); }), 380);
 
   combo.Clear();

@@ -183,6 +183,8 @@ TEST_F(RuleData, ASlotsRuleIsReadAndWrittenByTheKindsType) {
   EXPECT_EQ(dialog->GetRule("DDATE", w.comboxPrefixRule[1]), "年月日") << "the collection's keys ignore case";
   dialog->SetRule("dDate", w.comboxPrefixRule[1], Variant("日月"));
   EXPECT_EQ(w.comboxPrefixRule[1].Text(), "年月日") << "a text that is no item changes nothing";
+  dialog->SetRule("dDate", w.comboxPrefixRule[1], Variant(""));
+  EXPECT_EQ(w.comboxPrefixRule[1].Text(), "年月日") << "nor does the empty text";
 }
 
 // A constant-text serial basis therefore stores no serial rule.

@@ -244,6 +244,17 @@ TEST_F(RuleRow, ADateBasisOffersThePartsOfItsSlotsRule) {
   EXPECT_EQ(w.comboxSerialNumberRule.ListIndex(), 0);
 }
 
+TEST_F(RuleRow, AStoredEmptySerialRuleOfADateBasisLeavesTheFirstPartSelected) {
+  // The sample's bill type 32 counts by its document date.
+  Open()->Execute("UPDATE VoucherNumber SET GlideRule = '' WHERE CardNumber = '32'");
+  frmSetupWindow& w = OpenBill("32");
+  ASSERT_EQ(w.comboxSerialNumberRule.Tag(), "2");
+  ASSERT_GT(w.comboxSerialNumberRule.ListCount(), 0);
+  EXPECT_EQ(w.comboxSerialNumberRule.ListIndex(), 0);
+  EXPECT_EQ(dialog->GetRule(Bill().Glide, w.comboxSerialNumberRule), w.comboxSerialNumberRule.List(0))
+      << "what a store of the rule takes";
+}
+
 TEST_F(RuleRow, ADateSlotThatIsNotTheBasisLeavesTheSerialRule) {
   frmSetupWindow& w = OpenBill("ZZ");
   w.comboxPrefix[0].SetText("客户分类");
