@@ -21,7 +21,9 @@ constexpr std::int32_t kHelpContext = 90100077;
 frmSetup::frmSetup() = default;
 
 frmSetup::~frmSetup() {
-  ReleaseWindow();
+  // The object ends with the thread's module state: no call goes out to the host now.
+  loaded_ = false;
+  window_.reset();
   Form_Terminate();
 }
 
@@ -29,7 +31,7 @@ frmSetup::~frmSetup() {
 
 void frmSetup::Load() {
   // A window left hidden by an earlier non-modal showing goes first.
-  window_.reset();
+  ReleaseWindow();
   window_ = std::make_unique<frmSetupWindow>();
   loaded_ = true;
   Wire();
@@ -58,8 +60,12 @@ bool frmSetup::Unload() {
 }
 
 void frmSetup::ReleaseWindow() {
+  // Still loaded: the window goes without Form_QueryUnload (the host ended the modal
+  // loop, the application is going away, a new load replaces it).
+  const bool withoutUnload = window_ && loaded_;
   loaded_ = false;
   window_.reset();
+  if (withoutUnload) EndEditWithoutUnload();
 }
 
 void frmSetup::Wire() {

@@ -66,7 +66,8 @@ class frmSetup {
   // The controls of the loaded window; nullptr while none is loaded.
   frmSetupWindow* window() const { return window_.get(); }
   // Destroys the window without asking (the Qt application is going away); the
-  // object's fields stay.
+  // object's fields stay. A window that goes without its unload ends edit mode all the
+  // same: the edit task "AS034M" is given back and bModify is False for the next showing.
   void ReleaseWindow();
 
  private:
@@ -133,6 +134,9 @@ class frmSetup {
   void tblMain_ButtonClick(pqui::Button& Button);
   void SSTab1_Click(std::int16_t PreviousTab);
   void ApplyEditedPrefixLen(PrefixDef& def);
+  // Ends edit mode for a window that went without its unload (Form_QueryUnload never
+  // ran): gives the edit task back when edit mode held it.
+  void EndEditWithoutUnload();
   // Inserts the missing contrapose codes of a kind of type 0, 1 or 6 with default codes of
   // the given length; records the failure's error number when it cannot choose the codes.
   void FillContrapose(clsSingle& kind, const std::string& sLen, const std::string& sDbPrefix);

@@ -324,6 +324,12 @@ void frmSetup::Form_QueryUnload(std::int16_t& Cancel, std::int16_t /*UnloadMode*
   bModify = false;
 }
 
+void frmSetup::EndEditWithoutUnload() {
+  if (!bModify) return;
+  bModify = false;
+  ReleaseEditTask();
+}
+
 // ---- title ----
 
 void frmSetup::SetTitle(pqui::PqTreeView& obj, bool modified) {

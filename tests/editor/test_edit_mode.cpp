@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QTimer>
 
 #include <cstdlib>
 #include <string>
@@ -480,6 +481,39 @@ TEST_F(EditMode, ClosingDuringAnEditWithNoDropsTheEdit) {
   EXPECT_EQ(Messages(), Texts{"host\t36\t提示\t单据编号设置已经修改，是否保存?"});
   EXPECT_EQ(Stored("88", "Prefix1Len"), "3");
   EXPECT_EQ(EditTaskCalls(), (Texts{"0", "-1", "0"}));
+}
+
+TEST_F(EditMode, AWindowThatGoesWithoutAnUnloadStillEndsTheEdit) {
+  // A modal showing whose loop the host ends (quit, exit): no close, no question.
+  dialog = std::make_unique<frmSetup>();
+  dialog->strConnect = connectString();
+  QTimer::singleShot(0, [this] {
+    w = dialog->window();
+    OpenBill("88");
+    Press("modify");
+    w->txtSize[0].SetText("4");
+    w->dialog()->done(0);
+  });
+  // Only a showing that never ends meets this: the test fails instead of hanging.
+  QTimer::singleShot(30000, [] {
+    if (QWidget* stuck = QApplication::activeModalWidget()) stuck->close();
+  });
+  dialog->ShowModal();
+  EXPECT_EQ(EditTaskCalls(), (Texts{"0", "-1", "0"}));
+  // The next showing is no edit: closing it asks nothing.
+  dialog->Show();
+  EXPECT_TRUE(dialog->Unload());
+  EXPECT_TRUE(Messages().empty());
+
+  // The window let go of while the application goes away.
+  login->ClearCalls();
+  Show();
+  OpenBill("88");
+  Press("modify");
+  dialog->ReleaseWindow();
+  EXPECT_EQ(EditTaskCalls(), (Texts{"0", "-1", "0"}));
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(Stored("88", "Prefix1Len"), "3");
 }
 
 TEST_F(EditMode, ClosingReleasesTheTaskEvenWhenTheReleaseFails) {
