@@ -5,29 +5,34 @@
 
 #include <QApplication>
 
+#include "editor/frmSeed.h"
 #include "editor/frmSetup.h"
 #include "engine/ModuleState.h"
 #include "platform/com/error.h"
 
 namespace {
 
-// Lets go of the editor's window when the Qt application goes away: no Qt object of the
-// dialog may outlive it, while the dialog object itself (plain fields) lives on with
-// the thread's module state.
-class ApplicationWatch : public QObject {
- public:
-  explicit ApplicationWatch(QObject* app) : QObject(app) { setObjectName(kName); }
-  ~ApplicationWatch() override {
-    if (const auto& dialog = Module().setupDialog) dialog->ReleaseWindow();
-  }
-  static constexpr const char* kName = "PqRuleEditorApplicationWatch";
-};
+// Lets go of the editor's windows when the Qt application goes away: no Qt object of the
+// dialogs may outlive it, while the dialog objects themselves (plain fields) live on
+// with the thread's module state. Run as a post routine, at the start of the
+// application's destructor, while widgets can still be destroyed; the application's
+// thread is the only one with windows.
+void ReleaseEditorWindows() {
+  ModuleState& m = Module();
+  if (m.seedDialog) m.seedDialog->Unload();
+  if (m.setupDialog) m.setupDialog->ReleaseWindow();
+}
+
+// A post routine runs once and is forgotten, so every application gets its own
+// registration; a child object marks the application that has one.
+constexpr const char* kWatchMark = "PqRuleEditorApplicationWatch";
 
 void WatchApplication() {
   QCoreApplication* app = QCoreApplication::instance();
-  if (app && !app->findChild<QObject*>(ApplicationWatch::kName, Qt::FindDirectChildrenOnly)) {
-    new ApplicationWatch(app);
-  }
+  if (!app || app->findChild<QObject*>(kWatchMark, Qt::FindDirectChildrenOnly)) return;
+  auto* mark = new QObject(app);
+  mark->setObjectName(kWatchMark);
+  qAddPostRoutine(&ReleaseEditorWindows);
 }
 
 }  // namespace

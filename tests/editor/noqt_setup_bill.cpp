@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/frmSeed.h"
 #include "engine/ModuleState.h"
 #include "engine/clsBillComponent.h"
 #include "platform/controls/MessageBox.h"
@@ -102,6 +103,32 @@ TEST_F(SetupBillWithoutQt, ItsMessagesAreShownInTheApplicationItBrings) {
   EXPECT_EQ(QCoreApplication::instance(), nullptr);
   EXPECT_EQ(Module().setupDialog->window(), nullptr);
   setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+}
+
+// A host whose own application goes while both dialogs still have windows (shown without
+// waiting): the windows go first, the dialog objects stay.
+TEST_F(SetupBillWithoutQt, TheDialogsWindowsGoBeforeTheHostsApplication) {
+  ASSERT_EQ(QCoreApplication::instance(), nullptr);
+  static int argc = 1;
+  static char name[] = "host";
+  static char* argv[] = {name, nullptr};
+  auto* app = new QApplication(argc, argv);
+  auto component = pqcom::MakeObject<clsBillComponent>();
+  component->put_ConnectString(connectString());
+  ComPtr<IDispatch> object(login);
+  component->SetAuth(object);
+  QTimer::singleShot(0, [] { Module().setupDialog->window()->cmdOK.button()->click(); });
+  pqcom::CallMethod(component.get(), "SetupBill", {Variant("17")});
+
+  frmSetup& editor = *Module().setupDialog;
+  editor.Show();
+  Module().seedDialog = std::make_shared<frmSeed>();
+  Module().seedDialog->Show();
+  ASSERT_NE(editor.window(), nullptr);
+  delete app;
+  EXPECT_EQ(editor.window(), nullptr);
+  EXPECT_FALSE(Module().seedDialog->IsLoaded());
+  EXPECT_EQ(editor.strConnect, connectString()) << "the object stays";
 }
 
 // A host whose application has no widgets: the boxes answer without showing, the pointer
