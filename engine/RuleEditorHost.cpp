@@ -9,6 +9,7 @@
 #include "editor/frmSetup.h"
 #include "engine/ModuleState.h"
 #include "platform/com/error.h"
+#include "platform/controls/Application.h"
 
 namespace {
 
@@ -60,7 +61,12 @@ void OpenRuleEditor(const std::string& connectString, const std::string& cardNum
   dialog->strBillName = cardNumber;
 
   const RuleEditorApplication application;
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+  if (!pqui::WidgetApplication()) {
+    // A modal window on another thread than the application's would never be served.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+      throw pqcom::ComError(pqcom::err::kAutomationError,
+                            "The rule editor is shown only on the thread of the host's graphical application");
+    }
     throw pqcom::ComError(pqcom::err::kAutomationError,
                           "The rule editor needs a graphical application; the host runs without one");
   }

@@ -26,5 +26,7 @@ void PrepareRuleEditor(const std::string& connectString);
 
 // Sets the thread's rule editor's connection string and card number ("" for every bill
 // type), shows it modally and returns when it has closed. Errors of the dialog reach the
-// caller. A host without Qt gets an application for the showing (RuleEditorApplication).
+// caller. A host without Qt gets an application for the showing (RuleEditorApplication);
+// a host whose application has no widgets, or a call on another thread than the
+// application's, is refused with an error and shows nothing.
 void OpenRuleEditor(const std::string& connectString, const std::string& cardNumber);

@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <thread>
+
 #include "engine/ModuleState.h"
 #include "engine/clsBillComponent.h"
 #include "tests/editor/editor_fixture.h"
@@ -106,6 +108,22 @@ TEST_F(SetupBill, AGrantedClaimShowsTheDialogModallyAndReleasesTheTaskAfterwards
   EXPECT_TRUE(seen().shown);
   EXPECT_EQ(seen().cardNumber, "");
   EXPECT_EQ(Module().setupDialog.get(), first);
+}
+
+TEST_F(SetupBill, OnAnotherThreadThanTheApplicationsItIsRefusedAndTheTaskGivenBack) {
+  std::string failure;
+  std::thread worker([&] {
+    auto component = Component(true);  // the worker's own module state
+    try {
+      pqcom::CallMethod(component.get(), "SetupBill", {Variant("17")});
+    } catch (const pqcom::ComError& e) {
+      failure = std::to_string(e.number());
+    }
+  });
+  worker.join();
+  EXPECT_EQ(failure, std::to_string(pqcom::err::kAutomationError));
+  EXPECT_EQ(login->Calls(), (Texts{"TaskExec AS034Q -1", "TaskExec AS034Q 0"}));
+  EXPECT_TRUE(MessageBoxLines(msgLog).empty());
 }
 
 }  // namespace
