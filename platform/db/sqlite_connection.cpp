@@ -105,6 +105,10 @@ class SqliteConnection final : public Connection::Impl {
   void Setup(bool timeoutGiven) {
     if (!timeoutGiven) sqlite3_busy_timeout(db_, kDefaultBusyMs);
     sqlite3_extended_result_codes(db_, 1);
+    // A double-quoted name is a name, never a text: a quoted column that does not exist
+    // must fail the statement, as it does on PostgreSQL, not read as a string constant.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     RunPlain("PRAGMA journal_mode=WAL");
     const char* main = sqlite3_db_filename(db_, "main");
     if (main && *main) {

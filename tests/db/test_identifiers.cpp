@@ -76,6 +76,15 @@ TEST_P(TableNames, AnySpellingReachesTheSameTable) {
   }
 }
 
+// A quoted name that names no column fails the statement on both engines; it never reads
+// as a text constant, which would let a misspelt column scan nothing and pass as success.
+TEST_P(TableNames, AQuotedNameThatIsNoColumnFails) {
+  auto db = Open();
+  const std::string sql =
+      "SELECT max(" + db->dialect().QuoteIdentifier("cNoSuchCode") + ") AS m FROM VoucherNumber";
+  EXPECT_THROW(db->Query(sql), pqdb::DbError);
+}
+
 PQ_INSTANTIATE_FOR_ENGINES(TableNames);
 
 }  // namespace
