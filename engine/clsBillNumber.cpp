@@ -24,121 +24,72 @@ namespace {
 
 using Table = pqcom::DispatchTable<clsBillNumber>;
 
-void CheckCount(std::span<Variant> args, std::size_t most) {
-  if (args.size() > most) throw pqcom::ComError(pqcom::err::kWrongArgumentCount);
-}
-
-const Variant& Required(std::span<Variant> args, std::size_t i) {
-  const Variant& v = pqcom::Arg(args, i);
-  if (v.IsMissing()) throw pqcom::ComError(pqcom::err::kWrongArgumentCount);
-  return v;
-}
-
-template <std::string clsBillNumber::*Field>
-void TextProperty(Table& t, const char* name, pqcom::DISPID id) {
-  t.Property(
-      name, id, [](clsBillNumber& b, std::span<Variant> a) {
-        CheckCount(a, 0);
-        return Variant(b.*Field);
-      },
-      [](clsBillNumber& b, const Variant& v, std::span<Variant> index) {
-        CheckCount(index, 0);
-        b.*Field = v.ToText();
-      });
-}
-
-template <std::int32_t clsBillNumber::*Field>
-void LongProperty(Table& t, const char* name, pqcom::DISPID id) {
-  t.Property(
-      name, id, [](clsBillNumber& b, std::span<Variant> a) {
-        CheckCount(a, 0);
-        return Variant(b.*Field);
-      },
-      [](clsBillNumber& b, const Variant& v, std::span<Variant> index) {
-        CheckCount(index, 0);
-        b.*Field = v.ToLong();
-      });
-}
-
-template <bool clsBillNumber::*Field>
-void BoolProperty(Table& t, const char* name, pqcom::DISPID id) {
-  t.Property(
-      name, id, [](clsBillNumber& b, std::span<Variant> a) {
-        CheckCount(a, 0);
-        return Variant(b.*Field);
-      },
-      [](clsBillNumber& b, const Variant& v, std::span<Variant> index) {
-        CheckCount(index, 0);
-        b.*Field = v.ToBool();
-      });
-}
-
 Table MakeMembers() {
   Table t;
-  TextProperty<&clsBillNumber::CardNumber>(t, "CardNumber", 1);
-  LongProperty<&clsBillNumber::iSize>(t, "iSize", 2);
-  TextProperty<&clsBillNumber::StartDate>(t, "StartDate", 3);
-  BoolProperty<&clsBillNumber::bAllowHandWord>(t, "bAllowHandWord", 4);
-  BoolProperty<&clsBillNumber::bRepeatRedo>(t, "bRepeatRedo", 5);
-  BoolProperty<&clsBillNumber::bRDFlag>(t, "bRDFlag", 6);
-  TextProperty<&clsBillNumber::StartNumber>(t, "StartNumber", 7);
-  LongProperty<&clsBillNumber::iIsRdVoucher>(t, "iIsRdVoucher", 8);
-  TextProperty<&clsBillNumber::Prefix1>(t, "Prefix1", 9);
-  LongProperty<&clsBillNumber::Prefix1Len>(t, "Prefix1Len", 10);
-  TextProperty<&clsBillNumber::Prefix1Rule>(t, "Prefix1Rule", 11);
-  TextProperty<&clsBillNumber::Prefix2>(t, "Prefix2", 12);
-  LongProperty<&clsBillNumber::Prefix2Len>(t, "Prefix2Len", 13);
-  TextProperty<&clsBillNumber::Prefix2Rule>(t, "Prefix2Rule", 14);
-  TextProperty<&clsBillNumber::Prefix3>(t, "Prefix3", 15);
-  LongProperty<&clsBillNumber::Prefix3Len>(t, "Prefix3Len", 16);
-  TextProperty<&clsBillNumber::Prefix3Rule>(t, "Prefix3Rule", 17);
-  TextProperty<&clsBillNumber::Glide>(t, "Glide", 18);
-  LongProperty<&clsBillNumber::GlideLen>(t, "GlideLen", 19);
-  TextProperty<&clsBillNumber::GlideRule>(t, "GlideRule", 20);
+  t.FieldProperty<&clsBillNumber::CardNumber>("CardNumber", 1);
+  t.FieldProperty<&clsBillNumber::iSize>("iSize", 2);
+  t.FieldProperty<&clsBillNumber::StartDate>("StartDate", 3);
+  t.FieldProperty<&clsBillNumber::bAllowHandWord>("bAllowHandWord", 4);
+  t.FieldProperty<&clsBillNumber::bRepeatRedo>("bRepeatRedo", 5);
+  t.FieldProperty<&clsBillNumber::bRDFlag>("bRDFlag", 6);
+  t.FieldProperty<&clsBillNumber::StartNumber>("StartNumber", 7);
+  t.FieldProperty<&clsBillNumber::iIsRdVoucher>("iIsRdVoucher", 8);
+  t.FieldProperty<&clsBillNumber::Prefix1>("Prefix1", 9);
+  t.FieldProperty<&clsBillNumber::Prefix1Len>("Prefix1Len", 10);
+  t.FieldProperty<&clsBillNumber::Prefix1Rule>("Prefix1Rule", 11);
+  t.FieldProperty<&clsBillNumber::Prefix2>("Prefix2", 12);
+  t.FieldProperty<&clsBillNumber::Prefix2Len>("Prefix2Len", 13);
+  t.FieldProperty<&clsBillNumber::Prefix2Rule>("Prefix2Rule", 14);
+  t.FieldProperty<&clsBillNumber::Prefix3>("Prefix3", 15);
+  t.FieldProperty<&clsBillNumber::Prefix3Len>("Prefix3Len", 16);
+  t.FieldProperty<&clsBillNumber::Prefix3Rule>("Prefix3Rule", 17);
+  t.FieldProperty<&clsBillNumber::Glide>("Glide", 18);
+  t.FieldProperty<&clsBillNumber::GlideLen>("GlideLen", 19);
+  t.FieldProperty<&clsBillNumber::GlideRule>("GlideRule", 20);
 
   t.Method("Initlize", 21, [](clsBillNumber& b, std::span<Variant> a) {
-    CheckCount(a, 2);
-    return Variant(b.Initlize(Required(a, 0).ToText(), Required(a, 1).ToText()));
+    pqcom::CheckArgCount(a, 2);
+    return Variant(b.Initlize(pqcom::RequiredArg(a, 0).ToText(), pqcom::RequiredArg(a, 1).ToText()));
   });
   t.Method("Save", 22, [](clsBillNumber& b, std::span<Variant> a) {
-    CheckCount(a, 0);
+    pqcom::CheckArgCount(a, 0);
     return Variant(b.Save());
   });
   t.Method("GetBillFormat", 23, [](clsBillNumber& b, std::span<Variant> a) {
-    CheckCount(a, 0);
+    pqcom::CheckArgCount(a, 0);
     return Variant(b.GetBillFormat());
   });
   t.Method("GetRemoteNumber", 24, [](clsBillNumber& b, std::span<Variant> a) {
-    CheckCount(a, 0);
+    pqcom::CheckArgCount(a, 0);
     return Variant(b.GetRemoteNumber());
   });
   t.Method("GetNumber", 25, [](clsBillNumber& b, std::span<Variant> a) {
-    CheckCount(a, 2);
+    pqcom::CheckArgCount(a, 2);
     const Variant& save = pqcom::Arg(a, 1);
-    return Variant(b.GetNumber(Required(a, 0).ToText(), save.IsMissing() ? true : save.ToBool()));
+    return Variant(b.GetNumber(pqcom::RequiredArg(a, 0).ToText(), save.IsMissing() ? true : save.ToBool()));
   });
   t.Method("Synchronization", 26, [](clsBillNumber& b, std::span<Variant> a) {
-    CheckCount(a, 3);
-    return Variant(b.Synchronization(Required(a, 0).ToText(), Required(a, 1).ToLong(),
-                                     Required(a, 2).ToText()));
+    pqcom::CheckArgCount(a, 3);
+    return Variant(b.Synchronization(pqcom::RequiredArg(a, 0).ToText(), pqcom::RequiredArg(a, 1).ToLong(),
+                                     pqcom::RequiredArg(a, 2).ToText()));
   });
   t.Method("ConverContrapose", 27, [](clsBillNumber& b, std::span<Variant> a) {
-    CheckCount(a, 4);
-    return Variant(b.ConverContrapose(Required(a, 0).ToText(), Required(a, 1).ToLong(),
-                                      Required(a, 2).ToText(), Required(a, 3).ToText()));
+    pqcom::CheckArgCount(a, 4);
+    return Variant(b.ConverContrapose(pqcom::RequiredArg(a, 0).ToText(), pqcom::RequiredArg(a, 1).ToLong(),
+                                      pqcom::RequiredArg(a, 2).ToText(), pqcom::RequiredArg(a, 3).ToText()));
   });
   t.Method("GetContrapose", 28, [](clsBillNumber& b, std::span<Variant> a) {
-    CheckCount(a, 2);
-    return Variant(b.GetContrapose(Required(a, 0).ToText(), Required(a, 1).ToText()));
+    pqcom::CheckArgCount(a, 2);
+    return Variant(b.GetContrapose(pqcom::RequiredArg(a, 0).ToText(), pqcom::RequiredArg(a, 1).ToText()));
   });
   t.Method("DataSynchronizationA", 29, [](clsBillNumber& b, std::span<Variant> a) {
-    CheckCount(a, 5);
-    return Variant(b.DataSynchronizationA(Required(a, 0).ToText(), Required(a, 1).ToText(),
-                                          Required(a, 2).ToText(), Required(a, 3).ToText(),
-                                          Required(a, 4).ToText()));
+    pqcom::CheckArgCount(a, 5);
+    return Variant(b.DataSynchronizationA(pqcom::RequiredArg(a, 0).ToText(), pqcom::RequiredArg(a, 1).ToText(),
+                                          pqcom::RequiredArg(a, 2).ToText(), pqcom::RequiredArg(a, 3).ToText(),
+                                          pqcom::RequiredArg(a, 4).ToText()));
   });
   t.Method("GetAccIDandYear", 30, [](clsBillNumber& b, std::span<Variant> a) {
-    CheckCount(a, 0);
+    pqcom::CheckArgCount(a, 0);
     return Variant(b.GetAccIDandYear());
   });
   return t;

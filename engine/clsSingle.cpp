@@ -11,63 +11,25 @@ clsSingle::clsSingle() : DispatchObject({IID__clsSingle, IID__clsSingle_v1}) {}
 
 namespace {
 
-// A required argument of a late-bound call.
-void CheckCount(std::span<Variant> args, std::size_t most) {
-  if (args.size() > most) throw pqcom::ComError(pqcom::err::kWrongArgumentCount);
-}
-
-const Variant& Required(std::span<Variant> args, std::size_t i) {
-  const Variant& v = pqcom::Arg(args, i);
-  if (v.IsMissing()) throw pqcom::ComError(pqcom::err::kWrongArgumentCount);
-  return v;
-}
-
-// A text property: get returns the field, put stores the value as text.
-template <std::string clsSingle::*Field>
-void TextProperty(pqcom::DispatchTable<clsSingle>& t, const char* name, pqcom::DISPID id) {
-  t.Property(
-      name, id, [](clsSingle& s, std::span<Variant> a) {
-        CheckCount(a, 0);
-        return Variant(s.*Field);
-      },
-      [](clsSingle& s, const Variant& v, std::span<Variant> index) {
-        CheckCount(index, 0);
-        s.*Field = v.ToText();
-      });
-}
-
-template <std::int32_t clsSingle::*Field>
-void LongProperty(pqcom::DispatchTable<clsSingle>& t, const char* name, pqcom::DISPID id) {
-  t.Property(
-      name, id, [](clsSingle& s, std::span<Variant> a) {
-        CheckCount(a, 0);
-        return Variant(s.*Field);
-      },
-      [](clsSingle& s, const Variant& v, std::span<Variant> index) {
-        CheckCount(index, 0);
-        s.*Field = v.ToLong();
-      });
-}
-
 pqcom::DispatchTable<clsSingle> MakeMembers() {
   pqcom::DispatchTable<clsSingle> t;
-  TextProperty<&clsSingle::CardNumber>(t, "CardNumber", 1);
-  TextProperty<&clsSingle::cContent>(t, "cContent", 2);
-  LongProperty<&clsSingle::iContentType>(t, "iContentType", 3);
-  LongProperty<&clsSingle::iPurpose>(t, "iPurpose", 4);
-  TextProperty<&clsSingle::CSourceTableName>(t, "CSourceTableName", 5);
-  TextProperty<&clsSingle::cFieldName>(t, "cFieldName", 6);
-  TextProperty<&clsSingle::cArchName>(t, "cArchName", 7);
-  TextProperty<&clsSingle::cArchFieldName>(t, "cArchFieldName", 8);
-  TextProperty<&clsSingle::cArchclsFieldName>(t, "cArchclsFieldName", 9);
-  TextProperty<&clsSingle::cKeyWord>(t, "cKeyWord", 10);
-  TextProperty<&clsSingle::cKeyWordNameField>(t, "cKeyWordNameField", 11);
+  t.FieldProperty<&clsSingle::CardNumber>("CardNumber", 1);
+  t.FieldProperty<&clsSingle::cContent>("cContent", 2);
+  t.FieldProperty<&clsSingle::iContentType>("iContentType", 3);
+  t.FieldProperty<&clsSingle::iPurpose>("iPurpose", 4);
+  t.FieldProperty<&clsSingle::CSourceTableName>("CSourceTableName", 5);
+  t.FieldProperty<&clsSingle::cFieldName>("cFieldName", 6);
+  t.FieldProperty<&clsSingle::cArchName>("cArchName", 7);
+  t.FieldProperty<&clsSingle::cArchFieldName>("cArchFieldName", 8);
+  t.FieldProperty<&clsSingle::cArchclsFieldName>("cArchclsFieldName", 9);
+  t.FieldProperty<&clsSingle::cKeyWord>("cKeyWord", 10);
+  t.FieldProperty<&clsSingle::cKeyWordNameField>("cKeyWordNameField", 11);
   t.Method("Init", 12, [](clsSingle& s, std::span<Variant> a) {
-    CheckCount(a, 3);
-    return Variant(s.Init(Required(a, 0).ToText(), Required(a, 1).ToText(),
-                          Required(a, 2).ToText()));
+    pqcom::CheckArgCount(a, 3);
+    return Variant(s.Init(pqcom::RequiredArg(a, 0).ToText(), pqcom::RequiredArg(a, 1).ToText(),
+                          pqcom::RequiredArg(a, 2).ToText()));
   });
-  TextProperty<&clsSingle::Content>(t, "Content", 13);
+  t.FieldProperty<&clsSingle::Content>("Content", 13);
   return t;
 }
 

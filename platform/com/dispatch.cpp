@@ -34,6 +34,16 @@ Variant& ArgRef(std::span<Variant> args, std::size_t i) {
   return args[i].Deref();
 }
 
+void CheckArgCount(std::span<Variant> args, std::size_t most) {
+  if (args.size() > most) throw ComError(err::kWrongArgumentCount);
+}
+
+const Variant& RequiredArg(std::span<Variant> args, std::size_t i) {
+  const Variant& v = Arg(args, i);
+  if (v.IsMissing()) throw ComError(err::kWrongArgumentCount);
+  return v;
+}
+
 namespace {
 
 Variant Call(IDispatch* object, std::string_view name, DispatchKind kind, std::span<Variant> args) {

@@ -17,6 +17,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/com/dispatch.h"
@@ -35,6 +36,11 @@ const Variant& Arg(std::span<Variant> args, std::size_t i);
 // Argument i as a reference the callee may write (a ByRef's target, else the slot itself).
 Variant& ArgRef(std::span<Variant> args, std::size_t i);
 
+// Argument checks for members: more arguments than the member takes, or a required one
+// left out, fail the call with 450.
+void CheckArgCount(std::span<Variant> args, std::size_t most);
+const Variant& RequiredArg(std::span<Variant> args, std::size_t i);
+
 template <class T>
 class DispatchTable {
  public:
@@ -50,6 +56,28 @@ class DispatchTable {
   DispatchTable& Property(std::string name, DISPID id, Call get, Put put) {
     entries_.push_back({std::move(name), id, std::move(get), std::move(put)});
     return *this;
+  }
+
+  // A property backed by a data member of T (text, 32-bit integer or Boolean): get returns
+  // the member, put converts the new value to the member's type.
+  template <auto Field>
+  DispatchTable& FieldProperty(std::string name, DISPID id) {
+    return Property(
+        std::move(name), id,
+        [](T& self, std::span<Variant> args) {
+          CheckArgCount(args, 0);
+          return Variant(self.*Field);
+        },
+        [](T& self, const Variant& value, std::span<Variant> index) {
+          CheckArgCount(index, 0);
+          using Member = std::remove_reference_t<decltype(self.*Field)>;
+          if constexpr (std::is_same_v<Member, std::string>)
+            self.*Field = value.ToText();
+          else if constexpr (std::is_same_v<Member, bool>)
+            self.*Field = value.ToBool();
+          else
+            self.*Field = value.ToLong();
+        });
   }
 
   HRESULT GetIDsOfNames(std::string_view name, DISPID* id) const {
