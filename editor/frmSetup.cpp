@@ -9,6 +9,7 @@
 #include "editor/frmSetupWindow.h"
 #include "engine/ModGolbal.h"
 #include "engine/ModuleState.h"
+#include "platform/com/error.h"
 #include "platform/controls/Help.h"
 #include "platform/controls/Screen.h"
 
@@ -29,7 +30,13 @@ frmSetup::~frmSetup() {
 
 // ---- showing ----
 
+bool frmSetup::IsShown() const {
+  const QDialog* shown = IsLoaded() ? window_->dialog() : nullptr;
+  return shown && shown->isVisible();
+}
+
 void frmSetup::Load() {
+  if (IsShown()) throw pqcom::ComError(400, "Form already displayed; can't show modally");
   // A window left hidden by an earlier non-modal showing goes first.
   ReleaseWindow();
   window_ = std::make_unique<frmSetupWindow>();

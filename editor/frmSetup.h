@@ -57,9 +57,13 @@ class frmSetup {
 
   // ---- showing ----
   // Loads the dialog (Form_Load) and shows it modally; returns when it has unloaded.
+  // Both showings are refused (error 400) while the dialog is shown: a new load would
+  // destroy the window in use.
   void ShowModal();
   // Loads the dialog and shows it without waiting (tests and hosts that drive it).
   void Show();
+  // True while a window of the dialog is loaded and on the screen.
+  bool IsShown() const;
   // Asks the dialog to unload, as its exit button does; false when it stays open.
   bool Unload();
   bool IsLoaded() const { return window_ != nullptr && loaded_; }

@@ -50,6 +50,8 @@ RuleEditorApplication::~RuleEditorApplication() { delete own_; }
 
 void PrepareRuleEditor(const std::string& connectString) {
   ModuleState& m = Module();
+  if (m.setupDialog && m.setupDialog->IsShown())
+    throw pqcom::ComError(400, "Form already displayed; can't show modally");
   if (!m.setupDialog) m.setupDialog = std::make_shared<frmSetup>();
   m.setupDialog->strConnect = connectString;
 }

@@ -21,7 +21,8 @@ class RuleEditorApplication {
 };
 
 // Makes sure the thread's rule editor object exists (made on first use, then kept) and
-// sets its connection string. Shows nothing.
+// sets its connection string. Shows nothing. While the editor is shown it is refused
+// (error 400) and changes nothing: the running dialog keeps its connection string.
 void PrepareRuleEditor(const std::string& connectString);
 
 // Sets the thread's rule editor's connection string and card number ("" for every bill

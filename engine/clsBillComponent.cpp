@@ -122,6 +122,8 @@ std::string clsBillComponent::get_ConnectString() { return m_CnnString; }
 Variant clsBillComponent::SetupBill(const std::string& strBillName) {
   // A host without Qt: the application made for the dialog also shows the messages below.
   const RuleEditorApplication application;
+  // Refused while the editor is shown, before any claim: the running showing holds the
+  // task, and a failure here must not give it back.
   PrepareRuleEditor(m_CnnString);
 
   // Held here, so that a SetAuth while the dialog is open cannot release the object

@@ -57,6 +57,14 @@ class SetupBill : public EditorTest {
   }
   const Seen& seen() const { return *pending_; }
 
+  // The claims and releases of the task "AS034Q", in order.
+  Texts ShowingTaskCalls() const {
+    Texts calls;
+    for (const std::string& c : login->Calls())
+      if (c.rfind("TaskExec AS034Q", 0) == 0) calls.push_back(c);
+    return calls;
+  }
+
  private:
   std::shared_ptr<Seen> pending_;
 };
@@ -108,6 +116,57 @@ TEST_F(SetupBill, AGrantedClaimShowsTheDialogModallyAndReleasesTheTaskAfterwards
   EXPECT_TRUE(seen().shown);
   EXPECT_EQ(seen().cardNumber, "");
   EXPECT_EQ(Module().setupDialog.get(), first);
+}
+
+TEST_F(SetupBill, WhileTheEditorIsShownASecondShowingIsRefusedAndChangesNothing) {
+  auto component = Component(true);
+  struct Nested {
+    std::int32_t number = 0;
+    std::string text, connect;
+    bool stillShown = false;
+    Texts calls;
+  };
+  auto nested = std::make_shared<Nested>();
+  QTimer::singleShot(0, [this, nested] {
+    const auto& editor = Module().setupDialog;
+    // Another component of the host, on another account, with the login object.
+    auto other = pqcom::MakeObject<clsBillComponent>();
+    other->put_ConnectString("sqlite3://db=/elsewhere/PQDATA_002_2026.db");
+    ComPtr<IDispatch> object(login);
+    other->SetAuth(object);
+    try {
+      pqcom::CallMethod(other.get(), "SetupBill", {Variant("01")});
+    } catch (const pqcom::ComError& e) {
+      nested->number = e.number();
+      nested->text = e.text();
+    }
+    nested->connect = editor->strConnect;
+    nested->stillShown = editor->IsShown();
+    nested->calls = ShowingTaskCalls();
+    editor->window()->cmdOK.button()->click();
+  });
+  QTimer::singleShot(30000, [] {
+    if (QWidget* stuck = QApplication::activeModalWidget()) stuck->close();
+  });
+  pqcom::CallMethod(component.get(), "SetupBill", {Variant("17")});
+  EXPECT_EQ(nested->number, 400);
+  EXPECT_EQ(nested->text, "Form already displayed; can't show modally");
+  EXPECT_TRUE(nested->stillShown);
+  EXPECT_EQ(nested->connect, connectString());
+  EXPECT_EQ(nested->calls, Texts{"TaskExec AS034Q -1"}) << "the running showing keeps its task";
+  EXPECT_EQ(ShowingTaskCalls(), (Texts{"TaskExec AS034Q -1", "TaskExec AS034Q 0"}));
+  EXPECT_TRUE(MessageBoxLines(msgLog).empty());
+
+  // A showing driven directly is refused the same way.
+  frmSetupWindow& w = ShowDialog();
+  try {
+    dialog->Show();
+    ADD_FAILURE() << "shown twice";
+  } catch (const pqcom::ComError& e) {
+    EXPECT_EQ(e.number(), 400);
+  }
+  EXPECT_EQ(dialog->window(), &w);
+  EXPECT_TRUE(dialog->IsShown());
 }
 
 TEST_F(SetupBill, OnAnotherThreadThanTheApplicationsItIsRefusedAndTheTaskGivenBack) {
