@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
@@ -68,8 +69,34 @@ void Node::UpdateIcon() {
 
 // ---- PqTreeView ----
 
+namespace {
+
+// The tree widget that tells when a key press has moved the current node: the user's
+// choice by keyboard, which the control reports as a click on the node.
+class KeyedTreeWidget : public QTreeWidget {
+ public:
+  explicit KeyedTreeWidget(QWidget* parent) : QTreeWidget(parent) {}
+  std::function<void(QTreeWidgetItem*)> currentMovedByKey;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    QTreeWidgetItem* before = currentItem();
+    QTreeWidget::keyPressEvent(e);
+    QTreeWidgetItem* after = currentItem();
+    if (after && after != before && currentMovedByKey) currentMovedByKey(after);
+  }
+};
+
+}  // namespace
+
 PqTreeView::PqTreeView(Control* container)
-    : Control("PqTreeView", container, new QTreeWidget(container ? container->ClientWidget() : nullptr)) {
+    : Control("PqTreeView", container, new KeyedTreeWidget(container ? container->ClientWidget() : nullptr)) {
+  auto* keyed = static_cast<KeyedTreeWidget*>(treeWidget());
+  keyed->currentMovedByKey = [this](QTreeWidgetItem* item) {
+    RunUserEvent([&] {
+      if (NodeClick) NodeClick(*static_cast<Node*>(item));
+    });
+  };
   QTreeWidget* t = treeWidget();
   t->setColumnCount(1);
   t->header()->hide();

@@ -241,6 +241,31 @@ TEST(PqTreeView, KeysAreUniqueAndIndexesFollowTheCollection) {
   EXPECT_EQ(ErrorNumberOf([&] { tree.Item("TA"); }), 35601);
 }
 
+TEST(PqTreeView, MovingWithTheKeyboardClicksTheNodeReachedButCodeDoesNot) {
+  Form form("TestForm");
+  PqTreeView tree(&form);
+  Node& root = tree.Add("Root", "root");
+  Node& a = tree.Add(root, tvwChild, "TA", "a");
+  tree.Add(root, tvwChild, "TB", "b");
+  root.SetExpanded(true);
+  std::vector<std::string> clicked;
+  tree.NodeClick = [&](Node& node) {
+    EXPECT_EQ(tree.SelectedItem(), &node) << "the node reached is the selected one";
+    clicked.push_back(node.Key());
+  };
+  form.Show();
+  tree.SetSelectedItem(&a);
+  EXPECT_TRUE(clicked.empty()) << "set from code";
+
+  tree.treeWidget()->setFocus();
+  QTest::keyClick(tree.treeWidget(), Qt::Key_Down);
+  QTest::keyClick(tree.treeWidget(), Qt::Key_Down);  // already on the last node: no move
+  QTest::keyClick(tree.treeWidget(), Qt::Key_Home);
+  EXPECT_EQ(clicked, (std::vector<std::string>{"TB", "Root"}));
+  EXPECT_EQ(tree.SelectedItem(), &root);
+  form.Unload();
+}
+
 TEST(PqTreeView, ExpandRunsBeforeTheChildrenShowAndOnlyWhenClosed) {
   Form form("TestForm");
   PqTreeView tree(&form);
