@@ -25,8 +25,8 @@ class Form::Window : public QDialog {
     }
   }
   void reject() override {
-    // Esc takes the same road as the close box.
-    if (!closing) form_->UserClose();
+    // Esc: a form closes by its close box or from code only. A form that gives Esc a
+    // meaning (a Cancel of its own) handles the key itself.
   }
   void keyPressEvent(QKeyEvent* e) override {
     if (e->key() == Qt::Key_F1) {

@@ -1,9 +1,9 @@
 // A dialog window: the form the controls sit on.
 //
-// Closing. Every way of closing (Unload from code, the window's close box, Esc) first
-// raises QueryUnload, whose handler may set cancel to keep the window open. When the
-// close goes on, a modal showing returns and a non-modal one hides; Unloaded then tells
-// the owner, which destroys the form outside the form's own events.
+// Closing. Every way of closing (Unload from code, the window's close box) first raises
+// QueryUnload, whose handler may set cancel to keep the window open. When the close goes
+// on, a modal showing returns and a non-modal one hides; Unloaded then tells the owner,
+// which destroys the form outside the form's own events. Esc does not close a form.
 //
 // Help. F1 in the window opens the library's help file (Help.h) at the form's help
 // context.
@@ -20,7 +20,7 @@ class QDialog;
 namespace pqui {
 
 // Unload modes passed to QueryUnload.
-inline constexpr std::int16_t vbFormControlMenu = 0;  // close box or Esc
+inline constexpr std::int16_t vbFormControlMenu = 0;  // close box
 inline constexpr std::int16_t vbFormCode = 1;         // Unload from code
 
 class Form : public Control {

@@ -404,10 +404,10 @@ TEST(Form, EveryCloseAsksQueryUnloadAndF1OpensTheHelp) {
   };
   form.Show();
   form.dialog()->close();                      // the close box
-  QTest::keyClick(form.dialog(), Qt::Key_Escape);  // Esc
+  QTest::keyClick(form.dialog(), Qt::Key_Escape);  // Esc: no close at all
   EXPECT_FALSE(form.Unload());                 // code
   EXPECT_TRUE(form.dialog()->isVisible());
-  EXPECT_EQ(modes, (std::vector<int>{vbFormControlMenu, vbFormControlMenu, vbFormCode}));
+  EXPECT_EQ(modes, (std::vector<int>{vbFormControlMenu, vbFormCode}));
 
   const std::string log = ::testing::TempDir() + "help-f1.log";
   std::remove(log.c_str());

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <fstream>
 
@@ -207,6 +208,14 @@ TEST_F(RuleEditorShell, TheRulePaneOpensReadOnlyAndBlank) {
   EXPECT_FALSE(w.txtContent.Visible());
   EXPECT_TRUE(w.txtCompose[0].Enabled()) << "the preview is not in the rule pane";
   for (const char* key : {"modify", "cancle", "preview", "save"}) EXPECT_FALSE(w.tblMain.Buttons(key).Enabled());
+}
+
+TEST_F(RuleEditorShell, EscClosesNothing) {
+  frmSetupWindow& w = ShowDialog();
+  QTest::keyClick(w.dialog(), Qt::Key_Escape);
+  QTest::keyClick(w.tvwSetup.treeWidget(), Qt::Key_Escape);
+  EXPECT_TRUE(dialog->IsShown());
+  EXPECT_TRUE(editortest::MessageBoxLines(msgLog).empty());
 }
 
 TEST_F(RuleEditorShell, ASecondShowingStartsOverWhateverTheFirstLeft) {
