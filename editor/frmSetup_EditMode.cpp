@@ -79,6 +79,16 @@ void Refuse(const std::string& key, const std::vector<Variant>& args, std::int32
   });
 }
 
+// Equal kind codes without regard to ASCII letter case; other bytes compare exactly.
+bool SameCodeAnyCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; };
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
 // 10 to the power |n|, minus 1, in decimal: |n| nines.
 std::string AllNines(std::int32_t n) {
   const std::int64_t digits = n < 0 ? -static_cast<std::int64_t>(n) : n;
@@ -297,8 +307,11 @@ void frmSetup::ApplyEditedPrefixLen(PrefixDef& def) {
   if (!window_) throw pqcom::ComError(pqcom::err::kObjectNotSet, "Object variable not set");
   frmSetupWindow& w = *window_;
   // Kinds match by code, whatever slot holds them; when several slots match, the last wins.
+  // Codes match whatever their letter case, as the store's propagation of the lengths to
+  // the other bill types does (the rule table compares text without regard to case).
   for (std::int16_t k = 0; k < 3; ++k) {
-    if (GetContentCode(w.comboxPrefix[k].Text()) == def.cContent) def.iLen = StrToLng(w.txtSize[k].Text());
+    if (SameCodeAnyCase(GetContentCode(w.comboxPrefix[k].Text()), def.cContent))
+      def.iLen = StrToLng(w.txtSize[k].Text());
   }
 }
 

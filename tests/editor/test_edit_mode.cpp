@@ -355,6 +355,23 @@ TEST_F(EditMode, AnotherBillTypeThatWouldGrowPast30IsNamedAndNothingIsStored) {
   EXPECT_TRUE(Editing());
 }
 
+TEST_F(EditMode, AKindStoredInAnotherLetterCaseIsWeighedToo) {
+  // The store would carry the new length to this row as well: the rule table compares
+  // codes without regard to case.
+  Open()->Execute(
+      "UPDATE VoucherNumber SET Prefix1 = 'dDate', Prefix1Len = 10, Prefix1Rule = '年',"
+      " Prefix2 = 'CVENCODE', Prefix2Len = 5, Prefix2Rule = '', GlideLen = 10 WHERE CardNumber = '26'");
+  Show();
+  OpenBill("88");
+  Press("modify");
+  w->txtSize[0].SetText("12");
+  Press("save");
+  EXPECT_EQ(Messages(),
+            Texts{"host\t16\t错误\t由于你修改了前缀位长,导致 \"采购发票\" 的单据编码总长超过30位\\n请您修改长度再保存!"});
+  EXPECT_EQ(Stored("88", "Prefix1Len"), "3");
+  EXPECT_EQ(Stored("26", "Prefix2Len"), "5");
+}
+
 TEST_F(EditMode, TheEditedBillTypeIsWeighedWithItsStoredSerialLength) {
   Open()->Execute(
       "UPDATE VoucherNumber SET Prefix1Len = 10, Prefix2 = '', Prefix2Len = 0, Prefix3 = '',"
