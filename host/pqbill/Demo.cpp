@@ -42,7 +42,12 @@ std::string DocumentValue(pqdb::Connection& db, const PrefixSlot& slot) {
     case 1: return FirstValue(db, slot.archName, slot.archField);
     case 2:
     case 7: return Today() + "T10:30:00";
-    case 6: return FirstValue(db, "PQSYSTEM.SX_User", "cUser_Name");
+    case 6: {  // an operator whose user id has a contrapose code
+      pqdb::Recordset rs = db.Query(
+          "SELECT u.cUser_Name AS v FROM PQSYSTEM.SX_User u JOIN VoucherContrapose c "
+          "ON c.cSeed = u.cUser_Id ORDER BY u.cUser_Id" + db.dialect().Limit1());
+      return rs.IsEOF() ? FirstValue(db, "PQSYSTEM.SX_User", "cUser_Name") : rs.Field("v").ToTextOr();
+    }
     case 3:
     case 5: return slot.value;
     default: return "01";
