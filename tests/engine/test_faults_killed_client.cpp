@@ -301,6 +301,10 @@ TEST_P(FaultSqliteWriterKilled, DatabaseStaysSoundAndCountersContinue) {
       if (counter > received[key]) ++ahead;
     }
     EXPECT_LE(ahead, 1);
+    // The serial the dead host never received is spent: later rounds measure from it
+    // (the in-flight request may have opened a key that no later round visits first).
+    for (const auto& [key, number] : Counters())
+      received[key] = std::max(received[key], std::stoi(number));
 
     // Another host continues the key the writer was on.
     const std::string key = lines.back().substr(0, lines.back().size() - kSerialLen);
