@@ -6,12 +6,12 @@
 #include "editor/frmSeedWindow.h"
 #include "engine/ModGolbal.h"
 #include "engine/SerialCounter.h"
+#include "platform/controls/MessageBox.h"
 
 namespace {
 
 constexpr std::int32_t kHelpContext = 90100077;
 constexpr std::int16_t kKeyEscape = 27;
-constexpr std::int32_t kInformation = 64;
 
 template <class F>
 void Step(F&& f) {
@@ -22,7 +22,7 @@ void Step(F&& f) {
 }
 
 void Refuse(const char* key) {
-  ShowMsg(GetResString(key), kInformation, GetResString("Jx.AA.VCHBILL.007"));
+  ShowMsg(GetResString(key), pqui::kMsgInformation, GetResString("Jx.AA.VCHBILL.007"));
 }
 
 }  // namespace

@@ -15,20 +15,12 @@
 #include "engine/ModGolbal.h"
 #include "engine/clsSingle.h"
 #include "platform/db/connection.h"
+#include "platform/controls/MessageBox.h"
 
 using pqcom::Variant;
 using pqui::Node;
 
 namespace {
-
-constexpr std::int32_t kArchiveClass = 0;
-constexpr std::int32_t kArchive = 1;
-constexpr std::int32_t kOperator = 6;
-
-constexpr std::int32_t kCritical = 16;
-constexpr std::int32_t kQuestion = 36;
-constexpr std::int32_t kInformation = 64;
-constexpr std::int32_t kYes = 6;
 
 // Columns of lvwBP as SubItems: the archive code, the required length, the code.
 constexpr int kSeedColumn = 1;
@@ -49,7 +41,7 @@ struct NormalPointerAtEnd {
   ~NormalPointerAtEnd() { dialog.WaitProcess(false); }
 };
 
-bool IsKindWithCodes(std::int32_t type) { return type == kArchiveClass || type == kArchive || type == kOperator; }
+bool IsKindWithCodes(std::int32_t type) { return type == prefixkind::kArchiveClass || type == prefixkind::kArchive || type == prefixkind::kOperator; }
 
 std::string UpperAscii(std::string s) {
   for (char& c : s)
@@ -184,7 +176,7 @@ void frmSetup::tvwPrefix_NodeClick(Node& Node) {
   Step([&] { used = IsPrefixUsed(code); });
   if (!used) {
     Step([&] {
-      ShowMsg(GetResStringFmt("Jx.AA.VCHBILL.021", {Variant(Node.Text())}), kInformation,
+      ShowMsg(GetResStringFmt("Jx.AA.VCHBILL.021", {Variant(Node.Text())}), pqui::kMsgInformation,
               GetResString("Jx.AA.VCHBILL.007"));
     });
     emptyList();
@@ -201,7 +193,7 @@ void frmSetup::tvwPrefix_NodeClick(Node& Node) {
   kind->cContent = code;
   if (IsKindWithCodes(kind->iContentType)) {
     // Default codes take the length the first bill type using the kind gives its slot.
-    Step([&] { FillContrapose(*kind, GetPrefixLen(code), kind->iContentType == kOperator ? "PQSYSTEM" : ""); });
+    Step([&] { FillContrapose(*kind, GetPrefixLen(code), kind->iContentType == prefixkind::kOperator ? "PQSYSTEM" : ""); });
   }
 
   pqdb::Recordset rs;
@@ -209,7 +201,7 @@ void frmSetup::tvwPrefix_NodeClick(Node& Node) {
   Step([&] {
     auto cn = pqdb::Connection::Open(strConnect);
     const pqdb::Dialect& d = cn->dialect();
-    const bool isOperator = kind->iContentType == kOperator;
+    const bool isOperator = kind->iContentType == prefixkind::kOperator;
     std::string codeField = "cUser_id";
     if (!isOperator) {
       codeField = GetClassCodeField(kind->cArchName);
@@ -249,7 +241,7 @@ void frmSetup::FillContraposeList(pqdb::Recordset& rs, clsSingle& objSingle) {
   const std::string key = objSingle.ContraposeKey();
 
   // An archive-class kind lists the classes down to the coding level of its rule.
-  const bool classes = objSingle.iContentType == kArchiveClass;
+  const bool classes = objSingle.iContentType == prefixkind::kArchiveClass;
   std::int32_t maxLen = 0;
   if (classes) {
     auto cn = pqdb::Connection::Open(strConnect);
@@ -335,8 +327,8 @@ void frmSetup::cmdSave_Click() {
   const std::string code = w.txtCode.Text();
   for (std::int32_t i = 1; i <= list.ListItemCount(); ++i) {
     if (list.ListItems(i).SubItems(kCodeColumn) != code) continue;
-    if (ShowMsg(GetResStringFmt("Jx.AA.VCHBILL.006", {Variant(code)}), kQuestion,
-                GetResString("Jx.AA.VCHBILL.007")) != kYes) {
+    if (ShowMsg(GetResStringFmt("Jx.AA.VCHBILL.006", {Variant(code)}), pqui::kMsgQuestion,
+                GetResString("Jx.AA.VCHBILL.007")) != pqui::kAnswerYes) {
       return;
     }
     break;
@@ -348,7 +340,7 @@ void frmSetup::cmdSave_Click() {
                 {Variant(code), Variant(w.txtContent.Text()), Variant(w.txtPreCode.Text())});
   } catch (const std::exception& e) {
     // The row, the tag and the button stay as they were, so the code can be saved again.
-    Step([&] { ShowMsg(e.what(), kCritical, GetResString("Jx.AA.VCHBILL.003")); });
+    Step([&] { ShowMsg(e.what(), pqui::kMsgCritical, GetResString("Jx.AA.VCHBILL.003")); });
     return;
   }
   if (pqui::ListItem* selected = list.SelectedItem()) selected->SetSubItems(kCodeColumn, code);
@@ -359,8 +351,8 @@ void frmSetup::cmdSave_Click() {
 void frmSetup::cmdReset_Click() {
   frmSetupWindow& w = *window_;
   try {
-    if (ShowMsg(GetResString("Jx.AA.VCHBILL.MUI.RESETPREFIX"), kQuestion, GetResString("Jx.AA.VCHBILL.020")) !=
-        kYes) {
+    if (ShowMsg(GetResString("Jx.AA.VCHBILL.MUI.RESETPREFIX"), pqui::kMsgQuestion, GetResString("Jx.AA.VCHBILL.020")) !=
+        pqui::kAnswerYes) {
       return;
     }
     Node* node = w.tvwPrefix.SelectedItem();

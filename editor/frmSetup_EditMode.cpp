@@ -15,6 +15,7 @@
 #include "engine/ModGolbal.h"
 #include "engine/ModuleState.h"
 #include "platform/db/connection.h"
+#include "platform/controls/MessageBox.h"
 
 using pqcom::Variant;
 
@@ -27,8 +28,6 @@ constexpr std::int64_t kMaxCodeLength = 30;
 constexpr std::int32_t kMaxSerialLength = 20;
 // Below this serial length the administrator is warned how few serials remain.
 constexpr std::int32_t kShortSerialLength = 4;
-constexpr std::int32_t kAnswerNo = 7;
-constexpr std::int32_t kAnswerYes = 6;
 
 // Runs one step of a handler whose failing steps are passed over.
 template <class F>
@@ -251,7 +250,7 @@ void frmSetup::tblMain_ButtonClick(pqui::Button& Button) {
           GetResStringFmt("Jx.AA.VCHBILL.017", {Variant(ZeroPadLeft("1", n)), Variant(AllNines(n))});
       answer = ShowMsg(text, 68, GetResString("Jx.AA.VCHBILL.018"), std::string(), 0);
     });
-    if (answer == kAnswerNo) return;
+    if (answer == pqui::kAnswerNo) return;
   }
   std::string tooLong;
   if (RepeatCheck(tooLong))
@@ -325,7 +324,7 @@ void frmSetup::Form_QueryUnload(std::int16_t& Cancel, std::int16_t /*UnloadMode*
       answer = ShowMsg(GetResString("Jx.AA.VCHBILL.009"), 36, GetResString("Jx.AA.VCHBILL.007"),
                        std::string(), 0);
     });
-    if (answer == kAnswerYes) {
+    if (answer == pqui::kAnswerYes) {
       Step([&] { tblMain_ButtonClick(window_->tblMain.Buttons("save")); });
       if (bModify) {
         Cancel = -1;

@@ -108,7 +108,7 @@ void frmSetup::FillContrapose(clsSingle& kind, const std::string& sLen, const st
   std::unique_ptr<pqdb::Connection> cn;
   pqdb::Recordset rs;
   std::string codeField;
-  const bool isOperator = kind.iContentType == 6;
+  const bool isOperator = kind.iContentType == prefixkind::kOperator;
   try {
     codeField = GetClassCodeField(kind.cArchName);
     if (codeField.empty()) codeField = kind.cArchFieldName;

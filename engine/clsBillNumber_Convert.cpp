@@ -20,13 +20,6 @@ using pqcom::Variant;
 
 namespace {
 
-// Prefix kinds (iContentType) that convert their value.
-constexpr std::int32_t kArchiveClass = 0;
-constexpr std::int32_t kArchive = 1;
-constexpr std::int32_t kDate = 2;
-constexpr std::int32_t kOperator = 6;
-constexpr std::int32_t kPeriod = 7;
-
 std::string TrimBlanks(const std::string& s) {
   const auto first = s.find_first_not_of(' ');
   if (first == std::string::npos) return {};
@@ -124,7 +117,7 @@ std::string clsBillNumber::ConverContrapose(const std::string& cContent, std::in
     const std::string key = single->cArchName.empty() ? cContent : single->cArchName;
 
     switch (single->iContentType) {
-      case kArchiveClass: {
+      case prefixkind::kArchiveClass: {
         std::string classCode = cSeed;
         if (const ClassArchive* archive = ArchiveOfClass(single->cArchName)) {
           auto conn = pqdb::Connection::Open(m_Connect);
@@ -145,21 +138,21 @@ std::string clsBillNumber::ConverContrapose(const std::string& cContent, std::in
         classCode = codingRule ? CutToLevel(classCode, *codingRule, Rule) : std::string();
         return GetContrapose(key, classCode);
       }
-      case kArchive:
+      case prefixkind::kArchive:
         return GetContrapose(key, cSeed);
-      case kDate: {
+      case prefixkind::kDate: {
         pqcom::DateParts date;
         if (!ParseDocumentDate(cSeed, &date)) return {};
         return FormatDate(date, GetDateFormat(Rule));
       }
-      case kOperator: {
+      case prefixkind::kOperator: {
         const auto userId =
             FirstValue(m_Connect,
                        "SELECT cUser_id FROM PQSYSTEM.SX_User WHERE cUser_Name = ?",
                        {Variant(cSeed)});
         return GetContrapose(key, userId ? *userId : cSeed);
       }
-      case kPeriod: {
+      case prefixkind::kPeriod: {
         std::string period;
         if (GetAccIDandYear()) {
           // The date reads as for the date prefix; its time of day takes part, so a

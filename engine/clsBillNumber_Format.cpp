@@ -115,9 +115,9 @@ std::string clsBillNumber::BuildPrefixElement(const std::string& cContent, std::
     if (!single) single = pqcom::MakeObject<clsSingle>();
 
     std::string seed;
-    if (single->iContentType == 3)
+    if (single->iContentType == prefixkind::kSiteNumber)
       seed = GetRemoteNumber();
-    else if (single->iContentType == 5)
+    else if (single->iContentType == prefixkind::kConstant)
       seed = Rule;
 
     std::string element = "<前缀";

@@ -11,10 +11,6 @@
 #include "platform/text/ansi.h"
 #include "platform/xml/document.h"
 
-namespace {
-constexpr int kDateKind = 2;
-}
-
 std::string clsBillNumber::GetNumber(const std::string& xmlString, bool bSaveAndValidate) {
   const std::unique_ptr<pqxml::Document> doc = pqxml::Document::Load(xmlString);
   if (!doc) return {};
@@ -49,7 +45,7 @@ std::string clsBillNumber::GetNumber(const std::string& xmlString, bool bSaveAnd
   if (const int glide = GetGlideIndex(); glide != 0) {
     key = parts[glide - 1];
     const clsSingle* basis = FindSingle(Glide);
-    if (basis != nullptr && basis->iContentType == kDateKind) {
+    if (basis != nullptr && basis->iContentType == prefixkind::kDate) {
       // The key follows the document's own date, so a period starts a counter of its
       // own; a value that is no date keys by the zero date.
       pqcom::DateParts date;

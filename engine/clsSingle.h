@@ -11,6 +11,18 @@ namespace pqdb {
 class Recordset;
 }
 
+// The prefix kinds, the values of iContentType. Any other value passes the document's
+// value unchanged.
+namespace prefixkind {
+constexpr std::int32_t kArchiveClass = 0;
+constexpr std::int32_t kArchive = 1;
+constexpr std::int32_t kDate = 2;
+constexpr std::int32_t kSiteNumber = 3;
+constexpr std::int32_t kConstant = 5;
+constexpr std::int32_t kOperator = 6;
+constexpr std::int32_t kPeriod = 7;
+}  // namespace prefixkind
+
 class clsSingle : public pqcom::DispatchObject<_clsSingle, clsSingle> {
  public:
   clsSingle();

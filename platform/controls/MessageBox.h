@@ -18,6 +18,16 @@
 
 namespace pqui {
 
+// The buttons-and-icon codes the library passes, and the answers.
+constexpr std::int32_t kMsgOK = 0;
+constexpr std::int32_t kMsgCritical = 16;
+constexpr std::int32_t kMsgQuestion = 36;
+constexpr std::int32_t kMsgInformation = 64;
+constexpr std::int32_t kMsgInformationYesNo = 68;
+constexpr std::int32_t kAnswerOK = 1;
+constexpr std::int32_t kAnswerYes = 6;
+constexpr std::int32_t kAnswerNo = 7;
+
 std::int32_t SystemMessageBox(const std::string& prompt, std::int32_t buttons,
                               const std::string& title, const std::string& helpFile = {},
                               std::int32_t context = 0);
