@@ -1,5 +1,6 @@
 // The serial-number dialog: loading, its captions, and the checks of its OK button.
 #include "editor/frmSeed.h"
+#include "editor/EditorSteps.h"
 
 #include <QDialog>
 
@@ -12,14 +13,6 @@ namespace {
 
 constexpr std::int32_t kHelpContext = 90100077;
 constexpr std::int16_t kKeyEscape = 27;
-
-template <class F>
-void Step(F&& f) {
-  try {
-    f();
-  } catch (...) {
-  }
-}
 
 void Refuse(const char* key) {
   ShowMsg(GetResString(key), pqui::kMsgInformation, GetResString("Jx.AA.VCHBILL.007"));

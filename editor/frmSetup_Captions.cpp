@@ -4,6 +4,7 @@
 #include <QImage>
 
 #include "editor/HostObjects.h"
+#include "editor/EditorSteps.h"
 #include "editor/frmSetup.h"
 #include "editor/frmSetupWindow.h"
 #include "engine/ModGolbal.h"
@@ -42,15 +43,6 @@ QImage PictureFrom(const Variant& answer) {
     throw pqcom::ComError(pqcom::err::kTypeMismatch);
   }
   return picture;
-}
-
-// One step of the captions: a failure leaves the control as it was and the next goes on.
-template <class F>
-void Step(F&& f) {
-  try {
-    f();
-  } catch (...) {
-  }
 }
 
 }  // namespace

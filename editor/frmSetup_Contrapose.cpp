@@ -11,6 +11,7 @@
 #include <QString>
 
 #include "editor/frmSetup.h"
+#include "editor/EditorSteps.h"
 #include "editor/frmSetupWindow.h"
 #include "engine/ModGolbal.h"
 #include "engine/clsSingle.h"
@@ -26,14 +27,6 @@ namespace {
 constexpr int kSeedColumn = 1;
 constexpr int kSizeColumn = 2;
 constexpr int kCodeColumn = 3;
-
-template <class F>
-void Step(F&& f) {
-  try {
-    f();
-  } catch (...) {
-  }
-}
 
 // Sets the normal pointer again however the routine ends.
 struct NormalPointerAtEnd {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editor/frmSetup.h"
+#include "editor/EditorSteps.h"
 #include "editor/frmSetupWindow.h"
 #include "engine/ModGolbal.h"
 #include "engine/ModuleState.h"
@@ -28,15 +29,6 @@ constexpr std::int64_t kMaxCodeLength = 30;
 constexpr std::int32_t kMaxSerialLength = 20;
 // Below this serial length the administrator is warned how few serials remain.
 constexpr std::int32_t kShortSerialLength = 4;
-
-// Runs one step of a handler whose failing steps are passed over.
-template <class F>
-void Step(F&& f) {
-  try {
-    f();
-  } catch (...) {
-  }
-}
 
 std::string TrimBlanks(const std::string& s) {
   const auto first = s.find_first_not_of(' ');

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "editor/frmSeed.h"
+#include "editor/EditorSteps.h"
 #include "editor/frmSeedWindow.h"
 #include "editor/frmSetup.h"
 #include "editor/frmSetupWindow.h"
@@ -16,14 +17,6 @@
 using pqcom::Variant;
 
 namespace {
-
-template <class F>
-void Step(F&& f) {
-  try {
-    f();
-  } catch (...) {
-  }
-}
 
 // Column of lvwNumber (as SubItems) that holds the counter's number.
 constexpr int kNumberColumn = 4;

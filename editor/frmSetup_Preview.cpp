@@ -5,20 +5,9 @@
 #include <functional>
 
 #include "editor/frmSetup.h"
+#include "editor/EditorSteps.h"
 #include "editor/frmSetupWindow.h"
 #include "engine/ModGolbal.h"
-
-namespace {
-
-// Runs one step of a handler that passes over its failing steps.
-void Step(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (...) {
-  }
-}
-
-}  // namespace
 
 void frmSetup::PreViewBillNumber() {
   if (!window_) throw pqcom::ComError(pqcom::err::kObjectNotSet);

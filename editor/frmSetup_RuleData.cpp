@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "editor/frmSetup.h"
+#include "editor/EditorSteps.h"
 #include "editor/frmSetupWindow.h"
 #include "engine/ModGolbal.h"
 #include "platform/db/connection.h"
@@ -16,14 +17,6 @@ using pqcom::Variant;
 using pqui::PqComboBox;
 
 namespace {
-
-// Runs one step of a routine that passes over its failing steps.
-void Step(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (...) {
-  }
-}
 
 // The three prefix slots of the engine object, slot k at position k.
 struct SlotFields {

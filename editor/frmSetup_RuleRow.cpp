@@ -14,6 +14,7 @@
 #include <QDialog>
 
 #include "editor/frmSetup.h"
+#include "editor/EditorSteps.h"
 #include "editor/frmSetupWindow.h"
 #include "engine/ModGolbal.h"
 #include "engine/ModuleState.h"
@@ -24,14 +25,6 @@ using pqcom::Variant;
 using pqui::PqComboBox;
 
 namespace {
-
-// Runs one step of a handler that passes over its failing steps.
-void Step(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (...) {
-  }
-}
 
 std::string AsciiUpper(std::string s) {
   for (char& c : s) {

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "editor/HostObjects.h"
+#include "editor/EditorSteps.h"
 #include "editor/KeyedCollection.h"
 #include "editor/frmSetup.h"
 #include "editor/frmSetupWindow.h"
@@ -29,14 +30,6 @@ std::string Trim(const std::string& s) {
 std::string Upper(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   return s;
-}
-
-template <class F>
-void Step(F&& f) {
-  try {
-    f();
-  } catch (...) {
-  }
 }
 
 }  // namespace
