@@ -4,8 +4,8 @@
 
 #include "engine/ModGolbalTesting.h"
 #include "engine/ModuleState.h"
+#include "engine/RuleEditorHost.h"
 #include "platform/com/create_object.h"
-#include "platform/controls/MessageBox.h"
 #include "platform/text/ansi.h"
 
 using pqcom::ComError;
@@ -154,5 +154,5 @@ std::int32_t ShowMsg(const std::string& prompt, std::int32_t buttons, const std:
                       Variant::ByRef(&h), Variant::ByRef(&c)};
     return pqcom::CallMethod(box.get(), "ShowMsgBox", args).ToLong();
   }
-  return pqui::SystemMessageBox(prompt, buttons, title, helpFile, context);
+  return PlainMessageBox(prompt, buttons, title, helpFile, context);
 }

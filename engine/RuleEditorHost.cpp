@@ -1,77 +1,45 @@
-// The component's road into the rule editor of the calling thread.
 #include "engine/RuleEditorHost.h"
 
-#include <memory>
-
-#include <QApplication>
-
-#include "editor/frmSeed.h"
-#include "editor/frmSetup.h"
-#include "engine/ModuleState.h"
 #include "platform/com/error.h"
-#include "platform/controls/Application.h"
+#include "platform/controls/MessageBox.h"
 
 namespace {
 
-// Lets go of the editor's windows when the Qt application goes away: no Qt object of the
-// dialogs may outlive it, while the dialog objects themselves (plain fields) live on
-// with the thread's module state. Run as a post routine, at the start of the
-// application's destructor, while widgets can still be destroyed; the application's
-// thread is the only one with windows.
-void ReleaseEditorWindows() {
-  ModuleState& m = Module();
-  if (m.seedDialog) m.seedDialog->Unload();
-  if (m.setupDialog) m.setupDialog->ReleaseWindow();
-}
+// Filled once while the program loads, read only afterwards.
+constinit RuleEditorSeam seam;
 
-// A post routine runs once and is forgotten, so every application gets its own
-// registration; a child object marks the application that has one.
-constexpr const char* kWatchMark = "PqRuleEditorApplicationWatch";
-
-void WatchApplication() {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app || app->findChild<QObject*>(kWatchMark, Qt::FindDirectChildrenOnly)) return;
-  auto* mark = new QObject(app);
-  mark->setObjectName(kWatchMark);
-  qAddPostRoutine(&ReleaseEditorWindows);
+[[noreturn]] void NoEditor() {
+  throw pqcom::ComError(pqcom::err::kAutomationError, "This program has no rule editor");
 }
 
 }  // namespace
 
+void SetRuleEditorSeam(const RuleEditorSeam& filled) { seam = filled; }
+
 RuleEditorApplication::RuleEditorApplication() {
-  if (QCoreApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "PqBillComponent";
-  static char* argv[] = {name, nullptr};
-  own_ = new QApplication(argc, argv);
+  if (seam.startApplication) own_ = seam.startApplication();
 }
 
-RuleEditorApplication::~RuleEditorApplication() { delete own_; }
+RuleEditorApplication::~RuleEditorApplication() {
+  if (own_) seam.endApplication(own_);
+}
 
 void PrepareRuleEditor(const std::string& connectString) {
-  ModuleState& m = Module();
-  if (m.setupDialog && m.setupDialog->IsShown())
-    throw pqcom::ComError(400, "Form already displayed; can't show modally");
-  if (!m.setupDialog) m.setupDialog = std::make_shared<frmSetup>();
-  m.setupDialog->strConnect = connectString;
+  if (!seam.prepare) NoEditor();
+  seam.prepare(connectString);
 }
 
 void OpenRuleEditor(const std::string& connectString, const std::string& cardNumber) {
-  PrepareRuleEditor(connectString);
-  // Held for the showing, whatever the module state does meanwhile.
-  const std::shared_ptr<frmSetup> dialog = Module().setupDialog;
-  dialog->strBillName = cardNumber;
+  if (!seam.open) NoEditor();
+  seam.open(connectString, cardNumber);
+}
 
-  const RuleEditorApplication application;
-  if (!pqui::WidgetApplication()) {
-    // A modal window on another thread than the application's would never be served.
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-      throw pqcom::ComError(pqcom::err::kAutomationError,
-                            "The rule editor is shown only on the thread of the host's graphical application");
-    }
-    throw pqcom::ComError(pqcom::err::kAutomationError,
-                          "The rule editor needs a graphical application; the host runs without one");
-  }
-  WatchApplication();
-  dialog->ShowModal();
+std::int32_t PlainMessageBox(const std::string& prompt, std::int32_t buttons,
+                             const std::string& title, const std::string& helpFile,
+                             std::int32_t context) {
+  if (seam.messageBox) return seam.messageBox(prompt, buttons, title, helpFile, context);
+  const std::int32_t scripted = pqui::ScriptedMessageBox("system", prompt, buttons, title);
+  if (scripted >= 0) return scripted;
+  const bool yesNo = (buttons & 0xF) == 4;
+  return yesNo ? pqui::kAnswerYes : pqui::kAnswerOK;
 }

@@ -6,7 +6,6 @@
 #include "engine/ModGolbal.h"
 #include "engine/ModuleState.h"
 #include "engine/RuleEditorHost.h"
-#include "platform/controls/MessageBox.h"
 
 using pqcom::ComError;
 using pqcom::ComPtr;
@@ -132,7 +131,7 @@ Variant clsBillComponent::SetupBill(const std::string& strBillName) {
   if (!login) {
     const std::string prompt = GetResString("Jx.AA.VCHBILL.025");
     const std::string title = GetResString("Jx.AA.VCHBILL.003");
-    pqui::SystemMessageBox(prompt, 16, title);
+    PlainMessageBox(prompt, 16, title);
     return {};
   }
 

@@ -1,8 +1,9 @@
-// The library's four entry points: registration of its type library and three classes,
-// their class factories, and whether it may be unloaded. Nothing else is exported
-// (PqBillComponent.map).
+// The component library: the engine and the rule editor joined behind the four entry
+// points (registration of its type library and three classes, their class factories, and
+// whether it may be unloaded). Nothing else is exported (PqBillComponent.map).
 #include "engine/PqBillComponent.h"
 
+#include "editor/RuleEditor.h"
 #include "engine/clsBillComponent.h"
 #include "engine/clsBillNumber.h"
 #include "engine/clsSingle.h"
@@ -12,6 +13,9 @@
 #define PQ_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
+
+// The engine reaches the editor through its seam, filled as the library loads.
+[[maybe_unused]] const bool kEditorInstalled = (InstallRuleEditor(), true);
 
 pqcom::ServerRegistration Registration() {
   const std::string path = pqcom::ModulePath(reinterpret_cast<const void*>(&Registration));
