@@ -1,54 +1,176 @@
-// pqbench: document codes per second through the component, against the bare counter
-// transaction on the same database through the same client library.
+// pqbench: document codes per second through the component, as a host calls it, against
+// the bare counter step through the engines' own client libraries.
 //
-//   pqbench --sqlite-dir DIR --pg CONNECTION
+//   pqbench --sqlite-dir DIR --tmpfs-dir DIR [--pg "host=… port=… user=…"]
 //
-// Prints one table (requests per second, p50 and p99 latency, ratio to the baseline of
-// the same engine and client count), the peak resident memory after 1,000 and 100,000
-// requests, and one line per goal: "goal <name>: <measured> (target <target>) met|missed".
-#include <soci/soci.h>
-#include <sys/resource.h>
+// Every case runs in several rounds, the order of the cases reversed in every second
+// round, so that drift of the machine (other builds, the disk's commit time) falls on all
+// cases alike. The table gives medians with their range over the rounds; a ratio is taken
+// within each round and then its median is given. The last lines are the goals, one per
+// line, met or missed. PQBENCH_QUICK=1 makes every part smaller, for trying the program;
+// its figures are not the benchmark's.
+#include <sys/statfs.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "engine/PqBillComponent.h"
+#include "bench/accounts.h"
+#include "bench/host_clients.h"
+#include "bench/measure.h"
+#include "bench/native.h"
 #include "platform/com/create_object.h"
 #include "platform/db/connection.h"
-#include "schema/account_database.h"
 
+namespace pqbench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kClients = 8;
-constexpr double kSecondsPerCase = 3.0;
 
-struct Engine {
-  std::string name;     // "SQLite" or "PostgreSQL"
-  std::string connect;  // the component's connection string
-  std::string soci;     // the same database for the bare SOCI baseline
-  bool sqlite = false;
+struct Options {
+  std::string sqliteDir, tmpfsDir, pgServer;
+  bool quick = false;
+  int rounds = 5;
+  double seconds = 1.0;  // per case and round
+  long memoryFirst = 1000, memoryTotal = 100000;
+  long scaleRows = 100000, smallRows = 10;
+  long syncCodes = 1000000;
+  int previews = 20;
 };
 
-struct Result {
-  double rps = 0, p50 = 0, p99 = 0;  // latencies in milliseconds
-  long failures = 0;
+struct Case {
+  std::string setup, what, load;
+  int clients = 1;
+  ClientFactory make;
+  int reference = -1;  // the case whose req/s this one's ratio is taken against
+  std::vector<Sample> samples;
 };
 
-// ---- set-up --------------------------------------------------------------------------
+// ---- output --------------------------------------------------------------------------
 
-// Registers a server library as a host's installer does.
+std::string Grouped(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  const std::string plain = text;
+  const size_t sign = plain[0] == '-' ? 1 : 0;
+  const size_t digits = std::min(plain.find('.'), plain.size()) - sign;
+  std::string out = plain.substr(0, sign);
+  for (size_t i = 0; i < digits; ++i) {
+    if (i > 0 && (digits - i) % 3 == 0) out += ',';
+    out += plain[sign + i];
+  }
+  return out + plain.substr(sign + digits);
+}
+
+// Two significant digits at least, no more decimals than needed.
+int DecimalsFor(double value) {
+  const double v = value < 0 ? -value : value;
+  return v >= 100 ? 0 : v >= 10 ? 1 : v >= 1 ? 2 : 3;
+}
+
+std::string WithRange(const Spread& s, int decimals = -1) {
+  const int d = decimals >= 0 ? decimals : DecimalsFor(s.median);
+  return Grouped(s.median, d) + " (" + Grouped(s.min, d) + "–" + Grouped(s.max, d) + ")";
+}
+
+std::string ReadFirstLine(const char* path, const char* prefix = "") {
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(prefix, 0) == 0) return line.substr(std::strlen(prefix));
+  return "?";
+}
+
+std::string FileSystemOf(const std::string& dir) {
+  struct statfs fs {};
+  if (statfs(dir.c_str(), &fs) != 0) return "?";
+  return fs.f_type == 0x01021994 ? "tmpfs" : "not tmpfs";
+}
+
+void Goal(const std::string& name, const std::string& measured, bool met,
+          const std::string& target) {
+  std::printf("goal %s: %s (target %s) %s\n", name.c_str(), measured.c_str(), target.c_str(),
+              met ? "met" : "missed");
+}
+
+// ---- cases ---------------------------------------------------------------------------
+
+class Cases {
+ public:
+  int Add(std::string setup, std::string what, std::string load, int clients, ClientFactory make,
+          int reference = -1) {
+    list_.push_back({std::move(setup),
+                     std::move(what),
+                     std::move(load),
+                     clients,
+                     std::move(make),
+                     reference,
+                     {}});
+    return static_cast<int>(list_.size()) - 1;
+  }
+
+  void Run(const Options& o) {
+    for (int round = 0; round < o.rounds; ++round) {
+      std::fprintf(stderr, "round %d of %d\n", round + 1, o.rounds);
+      for (size_t k = 0; k < list_.size(); ++k) {
+        Case& c = list_[round % 2 ? list_.size() - 1 - k : k];
+        c.samples.push_back(RunClients(c.make, c.clients, o.seconds));
+      }
+    }
+  }
+
+  // Per round: f(sample of the case, sample of its reference).
+  std::vector<double> PerRound(int i, int reference,
+                               const std::function<double(const Sample&, const Sample&)>& f) const {
+    std::vector<double> out;
+    const Case& c = list_[i];
+    for (size_t r = 0; r < c.samples.size(); ++r)
+      out.push_back(f(c.samples[r], list_[reference].samples[r]));
+    return out;
+  }
+  Spread Ratio(int i, int reference) const {
+    return SpreadOf(PerRound(i, reference, [](const Sample& s, const Sample& ref) {
+      return ref.rps > 0 ? s.rps / ref.rps : 0;
+    }));
+  }
+  Spread Field(int i, double Sample::*field) const {
+    std::vector<double> v;
+    for (const Sample& s : list_[i].samples) v.push_back(s.*field);
+    return SpreadOf(v);
+  }
+
+  void PrintTable() const {
+    std::printf("| setup | request | clients | req/s | p50 ms | p99 ms | ratio | failed |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
+    for (size_t i = 0; i < list_.size(); ++i) {
+      const Case& c = list_[i];
+      long failures = 0, requests = 0;
+      for (const Sample& s : c.samples) failures += s.failures, requests += s.requests;
+      const std::string ratio =
+          c.reference >= 0 ? WithRange(Ratio(static_cast<int>(i), c.reference), 2) : "";
+      std::printf("| %s | %s | %s | %s | %s | %s | %s | %ld of %ld |\n", c.setup.c_str(),
+                  c.what.c_str(), c.load.c_str(), WithRange(Field(i, &Sample::rps)).c_str(),
+                  Grouped(Field(i, &Sample::p50).median, DecimalsFor(Field(i, &Sample::p50).median))
+                      .c_str(),
+                  Grouped(Field(i, &Sample::p99).median, DecimalsFor(Field(i, &Sample::p99).median))
+                      .c_str(),
+                  ratio.c_str(), failures, requests);
+    }
+  }
+
+ private:
+  std::vector<Case> list_;
+};
+
+// ---- parts of the run ----------------------------------------------------------------
+
 void Register(const char* path) {
   if (pqcom::Failed(pqcom::RegisterLibrary(path))) {
     std::fprintf(stderr, "pqbench: cannot register %s\n", path);
@@ -56,290 +178,314 @@ void Register(const char* path) {
   }
 }
 
-// Bill types of the benchmark: BA<i> a date prefix and a serial; BB<i> an archive prefix
-// (one contrapose lookup) with a date serial basis; BASE<i> the baseline's counter rows.
-void AddBenchBillTypes(const std::string& connect) {
-  auto db = pqdb::Connection::Open(connect);
-  db->BeginTrans(pqdb::TransactionIntent::Write);
-  for (int i = 0; i < kClients; ++i) {
-    const std::string a = "BA" + std::to_string(i), b = "BB" + std::to_string(i);
-    db->Execute(
-        "INSERT INTO VoucherNumber (CardNumber, CardName, iSize, bAllowHandWork, bRepeatReDo, "
-        "bRdFlag, iStartNumber, iIsRdVoucher, Prefix1, Prefix1Len, Prefix1Rule, Prefix2, "
-        "Prefix2Len, Prefix2Rule, Prefix3, Prefix3Len, Prefix3Rule, Glide, GlideLen, GlideRule) "
-        "VALUES (?, ?, 14, 0, 0, 0, 1, 0, 'dDate', 6, '年月', '', 0, '', '', 0, '', '', 8, '')",
-        {a, "bench " + a});
-    db->Execute(
-        "INSERT INTO VoucherNumber (CardNumber, CardName, iSize, bAllowHandWork, bRepeatReDo, "
-        "bRdFlag, iStartNumber, iIsRdVoucher, Prefix1, Prefix1Len, Prefix1Rule, Prefix2, "
-        "Prefix2Len, Prefix2Rule, Prefix3, Prefix3Len, Prefix3Rule, Glide, GlideLen, GlideRule) "
-        "VALUES (?, ?, 18, 0, 0, 0, 1, 0, 'cCusCode', 4, '', 'dDate', 6, '年月', '', 0, '', "
-        "'dDate', 8, '年月')",
-        {b, "bench " + b});
-    for (const std::string& card : {a, b}) {
-      db->Execute(
-          "INSERT INTO VoucherPrefabricateview (CardNumber, cContent, iContentType, iPurpose, "
-          "CSourceTableName, cFieldName, cArchName, cArchFieldName, cArchclsFieldName, cKeyWord, "
-          "cKeyWordNameField, Caption) VALUES (?, 'dDate', 2, 2, 'Main', 'dDate', '', '', '', '', "
-          "'', 'date')",
-          {card});
+// One saving request of each rule: makes the counter rows the lock holder needs and shows
+// that the documents the host fills in give codes.
+void Probe(const Account& a, const std::string& rows = "") {
+  HostBill ba(a.connect, "BA0"), bb(a.connect, "BB0");
+  const std::string codeA = ba.Number(true), codeB = bb.Number(true);
+  std::printf("%s%s: (a) %s, (b) %s\n", a.setup.c_str(), rows.c_str(), codeA.c_str(),
+              codeB.c_str());
+  if (codeA.empty() || codeB.empty()) {
+    std::fprintf(stderr, "pqbench: a request of the probe failed on %s\n", a.setup.c_str());
+    std::exit(1);
+  }
+}
+
+struct Memory {
+  double first = 0, total = 0;  // peak resident MB after the first and after all requests
+  long failures = 0;
+  bool reset = false;  // the peak was reset before; otherwise it counts from the start
+};
+
+// Saving requests of rule (a) on this thread alone (no client threads exist yet).
+Memory MeasureMemory(const Account& a, const Options& o) {
+  Memory m;
+  m.reset = ResetPeakRss();
+  HostBill bill(a.connect, "BA0");
+  for (long i = 0; i < o.memoryTotal; ++i) {
+    if (bill.Number(true).empty()) ++m.failures;
+    if (i + 1 == o.memoryFirst) m.first = PeakRssMb();
+  }
+  m.total = PeakRssMb();
+  return m;
+}
+
+struct PreviewCheck {
+  double worstMs = 0;
+  int previews = 0, codes = 0;
+};
+
+// Previews of rules (a) and (b) while another connection holds the lock a saving request
+// takes on their counter rows. A preview that waited for it would take the lock time-out
+// (10 s) and fail, since the holder lets go only after the last preview.
+PreviewCheck PreviewsBesideHeldLock(const Account& a, int count) {
+  HostBill ba(a.connect, "BA0"), bb(a.connect, "BB0");
+  const std::vector<std::string> cards{"BA0", "BB0"};
+  auto holder = a.sqlite ? CounterLockHolder::Sqlite(a.native, cards)
+                         : CounterLockHolder::Pg(a.native, cards);
+  PreviewCheck check;
+  for (int i = 0; i < count; ++i) {
+    for (HostBill* bill : {&ba, &bb}) {
+      const auto t = std::chrono::steady_clock::now();
+      const bool code = !bill->Number(false).empty();
+      const double ms =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+      check.worstMs = std::max(check.worstMs, ms);
+      ++check.previews;
+      check.codes += code;
     }
-    db->Execute(
-        "INSERT INTO VoucherPrefabricateview (CardNumber, cContent, iContentType, iPurpose, "
-        "CSourceTableName, cFieldName, cArchName, cArchFieldName, cArchclsFieldName, cKeyWord, "
-        "cKeyWordNameField, Caption) VALUES (?, 'cCusCode', 1, 2, 'Main', 'cCusCode', "
-        "'customer', 'cCusCode', 'cCusName', '', '', 'customer')",
-        {b});
-    db->Execute("INSERT INTO VoucherHistory (CardNumber, cNumber) VALUES (?, '0')",
-                {"BASE" + std::to_string(i)});
   }
-  db->CommitTrans();
+  return check;
 }
 
-std::string DocumentA() {
-  return "<?xml version='1.0' encoding='utf-8' standalone='yes'?>\r\n<单据编号>\r\n"
-         "<前缀 对象名称='dDate' 对象类型='2' 长度='6' 规则='年月' 种子='2026-12-16T10:30:00'/>\r\n"
-         "</单据编号>";
+Options ParseOptions(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (!std::strcmp(argv[i], "--sqlite-dir")) o.sqliteDir = argv[i + 1];
+    if (!std::strcmp(argv[i], "--tmpfs-dir")) o.tmpfsDir = argv[i + 1];
+    if (!std::strcmp(argv[i], "--pg")) o.pgServer = argv[i + 1];
+  }
+  if (o.sqliteDir.empty() || o.tmpfsDir.empty()) {
+    std::fprintf(stderr, "usage: pqbench --sqlite-dir DIR --tmpfs-dir DIR [--pg SERVER]\n");
+    std::exit(2);
+  }
+  const char* quick = std::getenv("PQBENCH_QUICK");
+  if (quick && *quick && std::strcmp(quick, "0") != 0) {
+    o.quick = true;
+    o.seconds = 0.2;
+    o.memoryTotal = 10000;
+    o.syncCodes = 100000;
+  }
+  return o;
 }
 
-std::string DocumentB() {
-  return "<?xml version='1.0' encoding='utf-8' standalone='yes'?>\r\n<单据编号>\r\n"
-         "<前缀 对象名称='cCusCode' 对象类型='1' 长度='4' 规则='' 种子='C001'/>\r\n"
-         "<前缀 对象名称='dDate' 对象类型='2' 长度='0' 规则='年月' 种子='2026-12-16'/>\r\n"
-         "</单据编号>";
-}
+int Main(int argc, char** argv) {
+  const Options o = ParseOptions(argc, argv);
+  const bool pg = !o.pgServer.empty();
+  Register(PQBENCH_COMPONENT_LIBRARY);
+  Register(PQBENCH_HOSTSERVICES_LIBRARY);
 
-// ---- clients ---------------------------------------------------------------------------
+  std::printf("machine: %s, %u cores; load average at start %s\n",
+              ReadFirstLine("/proc/cpuinfo", "model name\t: ").c_str(),
+              std::thread::hardware_concurrency(), ReadFirstLine("/proc/loadavg").c_str());
+  if (o.quick)
+    std::printf("QUICK MODE: shorter samples, smaller runs; not the benchmark's figures\n");
 
-// One request of a client; false when it failed.
-using Request = std::function<bool()>;
-// Makes client i's request function on the client's own thread.
-using ClientFactory = std::function<Request(int client)>;
+  // Accounts. The main ones commit durably; the lookup cases run where a commit costs
+  // next to nothing (tmpfs, PostgreSQL without waiting for the flush), so that the lookup
+  // is what their time shows.
+  const Account sqliteDisk = SqliteAccount("SQLite disk", o.sqliteDir, "PQDATA_001_2026");
+  const Account sqliteTmpfs = SqliteAccount("SQLite tmpfs", o.tmpfsDir, "PQDATA_001_2026");
+  const Account sqliteSmall = SqliteAccount("SQLite tmpfs", o.tmpfsDir, "PQDATA_002_2026");
+  const Account sqliteLarge = SqliteAccount("SQLite tmpfs", o.tmpfsDir, "PQDATA_003_2026");
+  const Account sqliteSync = SqliteAccount("SQLite disk", o.sqliteDir, "PQDATA_004_2026");
+  const Account pgMain = PgAccount("PostgreSQL", o.pgServer, "PQDATA_001_2026");
+  const Account pgSmall = PgAccount("PostgreSQL async", o.pgServer, "PQDATA_002_2026");
+  const Account pgLarge = PgAccount("PostgreSQL async", o.pgServer, "PQDATA_003_2026");
+  const Account pgSync = PgAccount("PostgreSQL", o.pgServer, "PQDATA_004_2026");
 
-// A host's client: its own component on its own thread, called by name.
-ClientFactory ComponentClients(const Engine& e, const std::string& cardPrefix, bool distinct,
-                               std::string document, bool save) {
-  return [=](int client) -> Request {
-    auto bill = pqcom::CreateObject(kProgId_clsBillComponent);
-    pqcom::Variant card(cardPrefix + std::to_string(distinct ? client : 0));
-    pqcom::CallMethod(bill.get(), "InitBill", {e.connect, pqcom::Variant::ByRef(&card)});
-    return [bill, document, save]() {
-      std::vector<pqcom::Variant> args{document, save};
-      return !pqcom::CallMethod(bill.get(), "GetNumber", std::span<pqcom::Variant>(args))
-                  .ToText()
-                  .empty();
-    };
+  std::vector<const Account*> mains{&sqliteDisk, &sqliteTmpfs}, smalls{&sqliteSmall},
+      larges{&sqliteLarge}, syncs{&sqliteSync};
+  if (pg) {
+    mains.push_back(&pgMain);
+    smalls.push_back(&pgSmall);
+    larges.push_back(&pgLarge);
+    syncs.push_back(&pgSync);
+  }
+  std::fprintf(stderr, "creating the accounts\n");
+  for (const Account* a : mains) CreateBenchAccount(*a, kClients);
+  for (const auto* list : {&smalls, &larges, &syncs})
+    for (const Account* a : *list) CreateBenchAccount(*a, 1);
+  if (pg) {
+    CommitWithoutFlush(pgSmall);
+    CommitWithoutFlush(pgLarge);
+  }
+  for (const Account* a : mains) Probe(*a);
+  for (size_t i = 0; i < smalls.size(); ++i) {
+    Probe(*smalls[i]);
+    Probe(*larges[i]);
+    FillCounterRows(*smalls[i], o.smallRows);
+    FillCounterRows(*larges[i], o.scaleRows);
+  }
+  std::fprintf(stderr, "writing %ld codes\n", o.syncCodes);
+  for (const Account* a : syncs) AddBusinessCodes(*a, o.syncCodes);
+  pqdb::Connection::ClosePooled();
+
+  std::printf(
+      "SQLite synchronous=%d (disk, tmpfs); storage of --sqlite-dir: %s, of --tmpfs-dir: %s\n",
+      SqliteSynchronous(sqliteDisk.native), FileSystemOf(o.sqliteDir).c_str(),
+      FileSystemOf(o.tmpfsDir).c_str());
+  if (pg)
+    std::printf("PostgreSQL %s: fsync=%s, synchronous_commit=%s; async: synchronous_commit=%s\n",
+                PgSetting(pgMain, "server_version").c_str(), PgSetting(pgMain, "fsync").c_str(),
+                PgSetting(pgMain, "synchronous_commit").c_str(),
+                PgSetting(pgSmall, "synchronous_commit").c_str());
+  for (size_t i = 0; i < smalls.size(); ++i)
+    std::printf("%s: %ld and %ld counter rows\n", smalls[i]->setup.c_str(),
+                CountCounterRows(*smalls[i]), CountCounterRows(*larges[i]));
+  pqdb::Connection::ClosePooled();
+
+  // Memory first, before client threads raise the peak with their stacks.
+  std::fprintf(stderr, "memory\n");
+  std::vector<std::pair<const Account*, Memory>> memory;
+  for (const Account* a : smalls) memory.emplace_back(a, MeasureMemory(*a, o));
+
+  std::fprintf(stderr, "previews beside a held lock\n");
+  std::vector<std::pair<const Account*, PreviewCheck>> previews;
+  for (const Account* a : mains)
+    if (a != &sqliteTmpfs) previews.emplace_back(a, PreviewsBesideHeldLock(*a, o.previews));
+
+  // The cases, in the order of the table.
+  Cases cases;
+  struct Load {
+    int clients;
+    bool distinct;
+    const char* label;
   };
-}
-
-// The bare counter transaction through SOCI: begin; read the row with the update lock;
-// update it; commit.
-ClientFactory BaselineClients(const Engine& e, bool distinct) {
-  return [=](int client) -> Request {
-    auto sql = std::make_shared<soci::session>(e.soci);
-    const std::string card = "BASE" + std::to_string(distinct ? client : 0);
-    const std::string lock = e.sqlite ? "" : " FOR UPDATE";
-    return [sql, card, lock, sqlite = e.sqlite]() {
-      try {
-        *sql << (sqlite ? "BEGIN IMMEDIATE" : "BEGIN");
-        std::string number;
-        *sql << "SELECT cNumber FROM VoucherHistory WHERE CardNumber = :c AND cContent IS NULL" + lock,
-            soci::use(card), soci::into(number);
-        const std::string next = std::to_string(std::stoll(number) + 1);
-        *sql << "UPDATE VoucherHistory SET cNumber = :n WHERE CardNumber = :c AND cContent IS NULL "
-                "AND cNumber = :o",
-            soci::use(next), soci::use(card), soci::use(number);
-        *sql << "COMMIT";
-        return true;
-      } catch (const std::exception&) {
-        try {
-          *sql << "ROLLBACK";
-        } catch (...) {
-        }
-        return false;
+  const Load one{1, true, "1"};
+  const Load loads[] = {one, {kClients, true, "8 distinct"}, {kClients, false, "8 shared"}};
+  int sqliteDiskRef = -1, sqliteDiskA = -1, sqliteTmpfsRef = -1, sqliteTmpfsA = -1, pgRef = -1,
+      pgA = -1, pgSingle = -1;
+  for (const Account* a : mains) {
+    for (const Load& load : loads) {
+      if (a == &sqliteTmpfs && load.clients > 1) continue;
+      const bool d = load.distinct;
+      const int ref = a->sqlite
+                          ? cases.Add(a->setup, "native transaction", load.label, load.clients,
+                                      SqliteTransactionClients(a->native, "BASE", d))
+                          : cases.Add(a->setup, "native transaction, 4 statements", load.label,
+                                      load.clients, PgTransactionClients(a->native, "BASE", d));
+      const int single =
+          a->sqlite ? -1
+                    : cases.Add(a->setup, "native single statement", load.label, load.clients,
+                                PgSingleStatementClients(a->native, "BASE", d), ref);
+      const int saving = cases.Add(a->setup, "(a) saving request", load.label, load.clients,
+                                   RequestClients(a->connect, "BA", d, true), ref);
+      cases.Add(a->setup, "(b) saving request", load.label, load.clients,
+                RequestClients(a->connect, "BB", d, true), ref);
+      cases.Add(a->setup, "(c) preview of (a)", load.label, load.clients,
+                RequestClients(a->connect, "BA", d, false), ref);
+      if (load.clients == 1) {
+        if (a == &sqliteDisk) sqliteDiskRef = ref, sqliteDiskA = saving;
+        if (a == &sqliteTmpfs) sqliteTmpfsRef = ref, sqliteTmpfsA = saving;
+        if (a == &pgMain) pgRef = ref, pgA = saving, pgSingle = single;
       }
-    };
+    }
+  }
+  const std::string smallLabel = Grouped(static_cast<double>(o.smallRows), 0) + " counter rows";
+  const std::string largeLabel = Grouped(static_cast<double>(o.scaleRows), 0) + " counter rows";
+  struct Scale {
+    std::string engine;
+    int small[2], large[2];
   };
-}
-
-Result Run(const ClientFactory& make, int clients) {
-  std::vector<std::vector<double>> latencies(clients);
-  std::atomic<long> failures{0};
-  std::atomic<int> ready{0};
-  std::atomic<bool> go{false};
-  Clock::time_point start, stop;
-  std::vector<std::thread> threads;
-  for (int c = 0; c < clients; ++c) {
-    threads.emplace_back([&, c] {
-      Request request = make(c);
-      request();  // warm-up: connections, first rows
-      ++ready;
-      while (!go) std::this_thread::yield();
-      const auto end = start + std::chrono::duration<double>(kSecondsPerCase);
-      auto& mine = latencies[c];
-      for (auto t = Clock::now(); t < end;) {
-        const bool ok = request();
-        const auto t2 = Clock::now();
-        if (!ok) ++failures;
-        mine.push_back(std::chrono::duration<double, std::milli>(t2 - t).count());
-        t = t2;
-      }
-    });
+  std::vector<Scale> scales;
+  for (size_t i = 0; i < smalls.size(); ++i) {
+    Scale s{smalls[i]->sqlite ? "SQLite" : "PostgreSQL", {}, {}};
+    const char* rules[] = {"(a)", "(b)"};
+    const char* cards[] = {"BA", "BB"};
+    for (int r = 0; r < 2; ++r) {
+      s.small[r] = cases.Add(smalls[i]->setup, std::string(rules[r]) + " saving, " + smallLabel,
+                             "1", 1, RequestClients(smalls[i]->connect, cards[r], true, true));
+      s.large[r] =
+          cases.Add(larges[i]->setup, std::string(rules[r]) + " saving, " + largeLabel, "1", 1,
+                    RequestClients(larges[i]->connect, cards[r], true, true), s.small[r]);
+    }
+    scales.push_back(s);
   }
-  while (ready < clients) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  start = Clock::now();
-  go = true;
-  for (auto& t : threads) t.join();
-  stop = Clock::now();
+  const std::string codesLabel = Grouped(static_cast<double>(o.syncCodes), 0) + " codes";
+  std::vector<std::pair<std::string, int>> syncCases;
+  for (const Account* a : syncs)
+    syncCases.emplace_back(a->sqlite ? "SQLite" : "PostgreSQL",
+                           cases.Add(a->setup, "synchronisation over " + codesLabel, "1", 1,
+                                     SyncClients(a->connect, "BA0", kBusinessTable, kBusinessField,
+                                                 "20261200000001", "2026-12-16")));
 
-  std::vector<double> all;
-  for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
-  std::sort(all.begin(), all.end());
-  Result r;
-  const double seconds = std::chrono::duration<double>(stop - start).count();
-  r.rps = all.size() / seconds;
-  if (!all.empty()) {
-    r.p50 = all[all.size() / 2];
-    r.p99 = all[std::min(all.size() - 1, all.size() * 99 / 100)];
+  cases.Run(o);
+
+  std::printf(
+      "\n%d rounds of %.1f s per case; medians with the range over the rounds; ratio: "
+      "req/s against the first row of its setup and clients (scale: against %s), "
+      "taken per round\n\n",
+      o.rounds, o.seconds, smallLabel.c_str());
+  cases.PrintTable();
+  std::printf("\n");
+  for (const auto& [engine, i] : syncCases)
+    std::printf("synchronisation over %s, %s: %s s\n", codesLabel.c_str(), engine.c_str(),
+                WithRange(SpreadOf([&] {
+                  std::vector<double> v;
+                  for (double ms : cases.PerRound(
+                           i, i, [](const Sample&s, const Sample&) { return s.p50 / 1000; }))
+                    v.push_back(ms);
+                  return v;
+                }()))
+                    .c_str());
+  for (const auto& [a, m] : memory)
+    std::printf(
+        "peak resident memory, %s: %.1f MB after %s saving requests, %.1f MB after %s "
+        "(%ld failed%s)\n",
+        a->sqlite ? "SQLite" : "PostgreSQL", m.first,
+        Grouped(static_cast<double>(o.memoryFirst), 0).c_str(), m.total,
+        Grouped(static_cast<double>(o.memoryTotal), 0).c_str(), m.failures,
+        m.reset ? "" : "; the peak could not be reset and counts from the start");
+  std::printf("load average at the end: %s\n\n", ReadFirstLine("/proc/loadavg").c_str());
+
+  // Goals.
+  for (const Scale& s : scales) {
+    Spread worst;
+    for (int r = 0; r < 2; ++r) {
+      const Spread cost = SpreadOf(
+          cases.PerRound(s.large[r], s.small[r], [](const Sample& large, const Sample& small) {
+            return large.rps > 0 ? small.rps / large.rps : 1e9;
+          }));
+      if (r == 0 || cost.median > worst.median) worst = cost;
+    }
+    Goal(s.engine + " lookup at " + largeLabel,
+         WithRange(worst, 2) + "× the cost at " + smallLabel + ", worse of (a) and (b)",
+         worst.median <= 1.5, "≤ 1.5×");
   }
-  r.failures = failures;
-  return r;
-}
-
-// ---- memory ----------------------------------------------------------------------------
-
-double PeakRssMb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  if (pg) {
+    // The native single statement shows how far one round trip can take it on this storage.
+    const Spread r = cases.Ratio(pgA, pgRef);
+    Goal("PostgreSQL saving request, 1 client",
+         WithRange(r, 2) + "× the 4-statement transaction (the native single statement: " +
+             WithRange(cases.Ratio(pgSingle, pgRef), 2) + "×)",
+         r.median >= 1.3, "≥ 1.3×");
+  }
+  const Spread disk = cases.Ratio(sqliteDiskA, sqliteDiskRef);
+  Goal("SQLite saving request on disk, 1 client", WithRange(disk, 2) + "× the native transaction",
+       disk.median >= 0.8, "≥ 0.8×");
+  const Spread tmpfs = cases.Ratio(sqliteTmpfsA, sqliteTmpfsRef);
+  Goal("SQLite saving request on tmpfs, 1 client", WithRange(tmpfs, 2) + "× the native transaction",
+       tmpfs.median >= 0.7, "≥ 0.7×");
+  for (const auto& [a, m] : memory) {
+    const double growth = m.total - m.first;
+    char text[96];
+    std::snprintf(text, sizeof text, "%.1f MB from %s to %s saving requests", growth,
+                  Grouped(static_cast<double>(o.memoryFirst), 0).c_str(),
+                  Grouped(static_cast<double>(o.memoryTotal), 0).c_str());
+    Goal(std::string(a->sqlite ? "SQLite" : "PostgreSQL") + " memory growth", text,
+         growth <= 5.0 && m.failures == 0, "≤ 5 MB, no request failed");
+  }
+  for (const auto& [a, p] : previews) {
+    char text[128];
+    std::snprintf(text, sizeof text, "%d of %d previews gave a code, the slowest in %.2f ms",
+                  p.codes, p.previews, p.worstMs);
+    Goal(std::string(a->sqlite ? "SQLite" : "PostgreSQL") + " previews never wait", text,
+         p.codes == p.previews && p.worstMs < 1000,
+         "every preview beside a held counter lock gives its code in < 1 s; waiting would "
+         "take the 10 s lock time-out");
+  }
   return 0;
-}
-
-// ---- previews beside a held lock --------------------------------------------------------
-
-// The longest of 20 previews of rule (a) while another connection holds the counter
-// row's lock inside an open saving transaction, in milliseconds.
-double PreviewWhileLocked(const Engine& e) {
-  soci::session holder(e.soci);
-  holder << (e.sqlite ? "BEGIN IMMEDIATE" : "BEGIN");
-  std::string number;
-  holder << "SELECT cNumber FROM VoucherHistory WHERE CardNumber = 'BA0' AND cContent IS NULL" +
-                std::string(e.sqlite ? "" : " FOR UPDATE"),
-      soci::into(number);
-  holder << "UPDATE VoucherHistory SET cNumber = cNumber WHERE CardNumber = 'BA0' AND cContent IS NULL";
-  Request preview = ComponentClients(e, "BA", false, DocumentA(), false)(0);
-  double worst = 0;
-  for (int i = 0; i < 20; ++i) {
-    const auto t = Clock::now();
-    preview();
-    worst = std::max(worst, std::chrono::duration<double, std::milli>(Clock::now() - t).count());
-  }
-  holder << "ROLLBACK";
-  return worst;
-}
-
-void Goal(const std::string& name, double measured, const char* unit, const char* cmp,
-          double target) {
-  const bool met = std::strcmp(cmp, ">=") == 0 ? measured >= target : measured <= target;
-  std::printf("goal %s: %.2f%s (target %s %.2f%s) %s\n", name.c_str(), measured, unit, cmp, target,
-              unit, met ? "met" : "missed");
 }
 
 }  // namespace
+}  // namespace pqbench
 
 int main(int argc, char** argv) {
-  std::string sqliteDir, pg;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (!std::strcmp(argv[i], "--sqlite-dir")) sqliteDir = argv[i + 1];
-    if (!std::strcmp(argv[i], "--pg")) pg = argv[i + 1];
+  try {
+    return pqbench::Main(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "pqbench: %s\n", e.what());
+    return 1;
   }
-  if (sqliteDir.empty()) {
-    std::fprintf(stderr, "usage: pqbench --sqlite-dir DIR [--pg CONNECTION]\n");
-    return 2;
-  }
-
-  std::vector<Engine> engines;
-  const std::string file = (std::filesystem::path(sqliteDir) / "PQDATA_001_2026.db").string();
-  engines.push_back({"SQLite", "sqlite3://db=" + file, "sqlite3://db=" + file + " timeout=10", true});
-  if (!pg.empty())
-    engines.push_back({"PostgreSQL", "postgresql://" + pg, "postgresql://" + pg, false});
-
-  Register(PQBENCH_COMPONENT_LIBRARY);
-  Register(PQBENCH_HOSTSERVICES_LIBRARY);
-  for (const Engine& e : engines) {
-    pqschema::CreateAccountDatabase(e.connect, true);
-    AddBenchBillTypes(e.connect);
-  }
-
-  // Memory first, before the client threads raise the peak with their stacks.
-  double rss1k = 0, rss100k = 0;
-  {
-    Request request = ComponentClients(engines[0], "BA", false, DocumentA(), false)(0);
-    for (int i = 0; i < 1000; ++i) request();
-    rss1k = PeakRssMb();
-    for (int i = 1000; i < 100000; ++i) request();
-    rss100k = PeakRssMb();
-  }
-
-  struct Row {
-    std::string engine, what;
-    int clients;
-    bool distinct;
-    Result r;
-    double ratio;
-  };
-  std::vector<Row> rows;
-  std::map<std::string, double> baseline;  // engine|clients|distinct -> rps
-  std::printf("%-11s %-34s %-14s %10s %9s %9s %7s %6s\n", "engine", "request", "clients",
-              "req/s", "p50 ms", "p99 ms", "ratio", "fail");
-  for (const Engine& e : engines) {
-    const struct {
-      const char* what;
-      std::function<ClientFactory(bool distinct)> make;
-    } cases[] = {
-        {"baseline: bare counter transaction", [&](bool d) { return BaselineClients(e, d); }},
-        {"(a) date prefix + serial", [&](bool d) { return ComponentClients(e, "BA", d, DocumentA(), true); }},
-        {"(b) archive prefix + date basis", [&](bool d) { return ComponentClients(e, "BB", d, DocumentB(), true); }},
-        {"(c) preview of (a)", [&](bool d) { return ComponentClients(e, "BA", d, DocumentA(), false); }},
-    };
-    const struct {
-      int clients;
-      bool distinct;
-      const char* label;
-    } loads[] = {{1, true, "1"}, {kClients, true, "8 distinct"}, {kClients, false, "8 shared"}};
-    for (const auto& load : loads) {
-      for (const auto& c : cases) {
-        Result r = Run(c.make(load.distinct), load.clients);
-        const std::string key = e.name + "|" + load.label;
-        if (std::strncmp(c.what, "baseline", 8) == 0) baseline[key] = r.rps;
-        const double ratio = baseline[key] > 0 ? r.rps / baseline[key] : 0;
-        std::printf("%-11s %-34s %-14s %10.0f %9.2f %9.2f %7.2f %6ld\n", e.name.c_str(), c.what,
-                    load.label, r.rps, r.p50, r.p99, ratio, r.failures);
-        std::fflush(stdout);
-        rows.push_back({e.name, c.what, load.clients, load.distinct, r, ratio});
-      }
-    }
-  }
-  std::printf("\npeak resident memory: %.1f MB after 1,000 requests, %.1f MB after 100,000\n\n",
-              rss1k, rss100k);
-
-  auto find = [&](const std::string& engine, const char* prefix, int clients) -> const Row* {
-    for (const Row& r : rows)
-      if (r.engine == engine && r.what.rfind(prefix, 0) == 0 && r.clients == clients && r.distinct)
-        return &r;
-    return nullptr;
-  };
-  for (const Engine& e : engines) {
-    Goal(e.name + "-a-ratio-1-client", find(e.name, "(a)", 1)->ratio, "", ">=", 0.8);
-    Goal(e.name + "-b-ratio-1-client", find(e.name, "(b)", 1)->ratio, "", ">=", 0.6);
-  }
-  if (engines.size() > 1) {
-    const double scale = find("PostgreSQL", "(a)", kClients)->r.rps / find("PostgreSQL", "(a)", 1)->r.rps;
-    Goal("PostgreSQL-8-distinct-scaling", scale, "x", ">=", 3.0);
-  }
-  Goal("memory-growth", rss100k - rss1k, " MB", "<=", 5.0);
-  for (const Engine& e : engines)
-    Goal(e.name + "-preview-beside-held-lock", PreviewWhileLocked(e), " ms", "<=", 100.0);
-  return 0;
 }
