@@ -29,20 +29,28 @@ struct KeyFilter {
   std::vector<Variant> params;
 };
 
-KeyFilter FilterFor(CounterVariant variant, const CounterRule& rule, const std::string& key) {
+// The row is named in the terms of the counter's unique keys (schema/): a Null basis
+// kind or key value is the same key as the empty text, so a row holding a Null cSeed is
+// the empty key's row rather than a row the step cannot see but the key refuses to
+// duplicate. Written as the indexes are, so that a lookup costs one index probe:
+// receive/send rows by VoucherHistory_RdKey, bill-type rows by VoucherHistory_Card.
+KeyFilter FilterFor(CounterVariant variant, const CounterRule& rule, const std::string& key,
+                    const pqdb::Dialect& d) {
+  const std::string content = d.CaseInsensitive("coalesce(cContent, '')");
+  const std::string seed = d.CaseInsensitive("coalesce(cSeed, '')");
   switch (variant) {
     case CounterVariant::A:
-      return {"iRdFlagSeed = ? AND cContent = ? AND cSeed = ?",
+      return {"iRdFlagSeed = ? AND " + content + " = ? AND " + seed + " = ?",
               {Variant(rule.iIsRdVoucher), Variant(rule.Glide), Variant(key)}};
     case CounterVariant::B:
-      return {"iRdFlagSeed = ? AND cContent IS NULL", {Variant(rule.iIsRdVoucher)}};
+      return {"iRdFlagSeed = ? AND " + content + " = ''", {Variant(rule.iIsRdVoucher)}};
     case CounterVariant::C:
-      return {"CardNumber = ? AND cContent = ? AND cSeed = ?",
+      return {"CardNumber = ? AND " + content + " = ? AND " + seed + " = ?",
               {Variant(rule.CardNumber), Variant(rule.Glide), Variant(key)}};
     case CounterVariant::D:
       break;
   }
-  return {"CardNumber = ? AND cContent IS NULL", {Variant(rule.CardNumber)}};
+  return {"CardNumber = ? AND " + content + " = ''", {Variant(rule.CardNumber)}};
 }
 
 // The INSERT of a new key's row; columns not named stay Null.
@@ -208,9 +216,8 @@ SerialCounter::Outcome SerialCounter::Attempt(const std::string& keyValue, bool 
     if (!withOutMTS)
       cn->BeginTrans(bSave ? pqdb::TransactionIntent::Write : pqdb::TransactionIntent::Read);
 
-    // An empty key value is a key like any other: its row holds '' in cSeed, never a
-    // Null, which the unique key of the counter would take for the same key.
-    const KeyFilter key = FilterFor(variant_, rule_, keyValue);
+    // An empty key value is a key like any other: a new row holds '' in cSeed.
+    const KeyFilter key = FilterFor(variant_, rule_, keyValue, cn->dialect());
     std::string select = "SELECT cNumber FROM VoucherHistory WHERE " + key.where;
     if (bSave) select += cn->dialect().ForUpdate();
     pqdb::Recordset rs = cn->Query(select, key.params);

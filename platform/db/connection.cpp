@@ -33,10 +33,19 @@ auto Guarded(Connection::Impl& impl, F&& f) -> decltype(f()) {
   }
 }
 
-void RefuseSecondStatement(std::string_view sql) {
+#ifdef PQ_TEST_HOOKS
+StatementObserver statementObserver = nullptr;
+#endif
+
+void CheckStatement(std::string_view sql, const std::vector<Variant>& params) {
   if (detail::HasSecondStatement(sql))
     throw DbError(DbError::Kind::Statement,
                   "Only one statement can run at a time; use ExecuteScript for a script.");
+#ifdef PQ_TEST_HOOKS
+  if (statementObserver != nullptr) statementObserver(sql, params);
+#else
+  (void)params;
+#endif
 }
 
 }  // namespace
@@ -60,12 +69,12 @@ std::unique_ptr<Connection> Connection::Open(const std::string& connectString) {
 }
 
 Recordset Connection::Query(std::string_view sql, const std::vector<Variant>& params) {
-  RefuseSecondStatement(sql);
+  CheckStatement(sql, params);
   return Guarded(*impl_, [&] { return impl_->Query(sql, params); });
 }
 
 std::int64_t Connection::Execute(std::string_view sql, const std::vector<Variant>& params) {
-  RefuseSecondStatement(sql);
+  CheckStatement(sql, params);
   return Guarded(*impl_, [&] { return impl_->Execute(sql, params); });
 }
 
@@ -106,6 +115,14 @@ std::string Connection::Property(std::string_view name) const {
 std::vector<std::pair<std::string, std::string>> Connection::Properties() const {
   return impl_->Properties();
 }
+
+#ifdef PQ_TEST_HOOKS
+StatementObserver SetStatementObserverForTesting(StatementObserver observer) {
+  StatementObserver before = statementObserver;
+  statementObserver = observer;
+  return before;
+}
+#endif
 
 void Connection::ClosePooled(const std::string& connectString) {
   detail::CloseIdle(connectString);

@@ -122,4 +122,13 @@ class Connection {
   std::unique_ptr<Impl> impl_;
 };
 
+#ifdef PQ_TEST_HOOKS
+// Test-only: called with every statement that Query or Execute is about to run, on any
+// connection, with its values, so that a test can look at the plans of the statements a
+// request makes. nullptr removes it. Returns the observer before. Set it while no
+// statement runs.
+using StatementObserver = void (*)(std::string_view sql, const std::vector<Variant>& params);
+StatementObserver SetStatementObserverForTesting(StatementObserver observer);
+#endif
+
 }  // namespace pqdb

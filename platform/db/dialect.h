@@ -29,6 +29,11 @@ class Dialect {
   std::string Length(std::string_view expr) const;
   // A whole number (for MAX) from a text expression that IsNumeric accepted.
   std::string ToNumber(std::string_view expr) const;
+  // The text expression, compared without regard to case: " COLLATE NOCASE" added on
+  // SQLite, where an expression over a column (such as coalesce) loses the column's
+  // collation; as it stands on PostgreSQL, where citext keeps it. An index over such an
+  // expression serves a comparison only when both are written the same way.
+  std::string CaseInsensitive(std::string_view expr) const;
   // The text expression in upper case.
   std::string Upper(std::string_view expr) const;
   // The first n characters of a text expression (n itself an SQL expression or "?").

@@ -59,6 +59,11 @@ CREATE UNIQUE INDEX VoucherHistory_RdKey ON VoucherHistory (
 CREATE UNIQUE INDEX VoucherHistory_BillKey ON VoucherHistory (
   CardNumber, coalesce(cContent, ''), coalesce(cSeed, ''))
   WHERE iRdFlagSeed IS NULL;
+-- The counter step finds a bill type's row by card number, basis kind and key value,
+-- among the receive/send rows too (a row that a receive/send counter with serial basis
+-- made for a bill type is also that bill type's row), so it needs a key over every row.
+CREATE INDEX VoucherHistory_Card ON VoucherHistory (
+  CardNumber, coalesce(cContent, ''), coalesce(cSeed, ''));
 
 -- Contrapose codes: the code that stands for an archive code, class code or user id.
 CREATE TABLE VoucherContrapose (
@@ -105,6 +110,8 @@ CREATE TABLE AccInformation (
   cValue citext,
   PRIMARY KEY (cSysID, cName)
 );
+-- The account's system id is found by its name alone.
+CREATE INDEX AccInformation_Name ON AccInformation (cName);
 
 -- Archives and their classes.
 CREATE TABLE customer (

@@ -13,6 +13,8 @@ CREATE TABLE IF NOT EXISTS pqsystem.SX_User (
   cUser_Id   citext NOT NULL PRIMARY KEY,
   cUser_Name citext
 );
+-- The operator prefix finds a user by name.
+CREATE INDEX IF NOT EXISTS SX_User_Name ON pqsystem.SX_User (cUser_Name);
 
 -- Rights held in an account and year, by a user (iIsUser 1) or a role (iIsUser 0).
 CREATE TABLE IF NOT EXISTS pqsystem.sx_holdauth (
@@ -50,3 +52,5 @@ CREATE TABLE IF NOT EXISTS pqsystem.sx_account (
   cAcc_Name citext,
   PRIMARY KEY (cAcc_id, iYear)
 );
+-- An account database finds its account by its system id.
+CREATE INDEX IF NOT EXISTS sx_account_Sysid ON pqsystem.sx_account (iSysid);

@@ -58,6 +58,13 @@ CREATE UNIQUE INDEX VoucherHistory_RdKey ON VoucherHistory (
 CREATE UNIQUE INDEX VoucherHistory_BillKey ON VoucherHistory (
   CardNumber, coalesce(cContent, '') COLLATE NOCASE, coalesce(cSeed, '') COLLATE NOCASE)
   WHERE iRdFlagSeed IS NULL;
+-- The counter step finds a bill type's row by card number, basis kind and key value,
+-- among the receive/send rows too (a row that a receive/send counter with serial basis
+-- made for a bill type is also that bill type's row), so it needs a key over every row.
+-- The step writes the key columns exactly as here, COLLATE NOCASE included, or SQLite
+-- passes the index over and reads the whole table.
+CREATE INDEX VoucherHistory_Card ON VoucherHistory (
+  CardNumber, coalesce(cContent, '') COLLATE NOCASE, coalesce(cSeed, '') COLLATE NOCASE);
 
 -- Contrapose codes: the code that stands for an archive code, class code or user id.
 CREATE TABLE VoucherContrapose (
@@ -104,6 +111,8 @@ CREATE TABLE AccInformation (
   cValue VARCHAR(255) COLLATE NOCASE,
   PRIMARY KEY (cSysID, cName)
 );
+-- The account's system id is found by its name alone.
+CREATE INDEX AccInformation_Name ON AccInformation (cName);
 
 -- Archives and their classes.
 CREATE TABLE customer (

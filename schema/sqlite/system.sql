@@ -13,6 +13,8 @@ CREATE TABLE IF NOT EXISTS PQSYSTEM.SX_User (
   cUser_Id   VARCHAR(20) COLLATE NOCASE NOT NULL PRIMARY KEY,
   cUser_Name VARCHAR(60) COLLATE NOCASE
 );
+-- The operator prefix finds a user by name.
+CREATE INDEX IF NOT EXISTS PQSYSTEM.SX_User_Name ON SX_User (cUser_Name);
 
 -- Rights held in an account and year, by a user (iIsUser 1) or a role (iIsUser 0).
 CREATE TABLE IF NOT EXISTS PQSYSTEM.sx_holdauth (
@@ -50,3 +52,5 @@ CREATE TABLE IF NOT EXISTS PQSYSTEM.sx_account (
   cAcc_Name VARCHAR(100) COLLATE NOCASE,
   PRIMARY KEY (cAcc_id, iYear)
 );
+-- An account database finds its account by its system id.
+CREATE INDEX IF NOT EXISTS PQSYSTEM.sx_account_Sysid ON sx_account (iSysid);

@@ -119,6 +119,39 @@ TEST_P(CounterStep, BasisWithEmptyKeyCountsInTheEmptyKeysRow) {
   EXPECT_EQ(Rows()[0].cNumber, "57");
 }
 
+// A row the engine did not make, whose key columns hold Null where the engine writes the
+// empty text, is the row of that key (the counter's unique key takes them for one): the
+// step advances it instead of failing for good on a second row the key refuses.
+TEST_P(CounterStep, NullKeyColumnsAreTheEmptyKeysRow) {
+  struct Case {
+    const char* what;
+    CounterRule rule;
+    Variant card, rdType, content;
+  };
+  const Case cases[] = {
+      {"A, Null key value", Rule("01", true, 3, "dDate"), "01", 3, "dDate"},
+      {"C, Null key value", Rule("01", false, 0, "dDate"), "01", Variant::Null(), "dDate"},
+      {"B, empty basis kind", Rule("01", true, 3, ""), Variant::Null(), 3, ""},
+      {"D, empty basis kind", Rule("01", false, 0, ""), "01", Variant::Null(), ""},
+  };
+  for (bool withOutMTS : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (withOutMTS ? " without transaction" : ""));
+      Open()->Execute("DELETE FROM VoucherHistory");
+      countertest::Insert(*Open(), "VoucherHistory",
+                          {{"CardNumber", c.card},
+                           {"iRdFlagSeed", c.rdType},
+                           {"cContent", c.content},
+                           {"cNumber", "41"}});
+      EXPECT_EQ(Step(c.rule, "", false, {}, withOutMTS), "42");
+      EXPECT_EQ(Step(c.rule, "", true, {}, withOutMTS), "42");
+      EXPECT_EQ(Step(c.rule, "", true, "50", withOutMTS), "50");
+      ASSERT_EQ(Rows().size(), 1u);
+      EXPECT_EQ(Rows()[0].cNumber, "50");
+    }
+  }
+}
+
 TEST_P(CounterStep, GivenNumberSetsTheCounter) {
   const CounterRule rule = Rule("01", false, 0, "");
   for (bool withOutMTS : {false, true}) {
