@@ -194,12 +194,43 @@ bool ParseNumber(std::string_view text, double* out) {
   return ec == std::errc() && ptr == e && std::isfinite(*out);
 }
 
+// A double as the system writes a number: at most 15 significant digits (a double
+// carries no more that survive a round trip through text), plain decimal notation, no
+// trailing zeros and no decimal point for a whole value, so 100000 gives "100000" and
+// 0.1 + 0.2 gives "0.3". Only at 10^15 and beyond, where the 15 digits no longer reach
+// the units, the value is written with an exponent ("1E+15", "1.23456789012346E+15"):
+// a plain form would show zeros for digits the text does not hold. Small magnitudes stay
+// plain however many zeros follow the point. NaN and the infinities are no number a text
+// can hold: they raise 13 and 6, so a host that passes one gets a failed call instead of
+// "nan" stored as a value.
 std::string NumberText(double d) {
-  if (d == 0) return "0";
+  if (std::isnan(d)) Mismatch();
+  if (std::isinf(d)) Overflow();
+  if (d == 0) return "0";  // also -0
   char buf[64];
-  auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, d);
+  // "d.dddddddddddddde+XX": the 15 digits rounded once, in the one place that rounds.
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific, 14);
   (void)ec;
-  return std::string(buf, ptr);
+  const std::string_view sci(buf, static_cast<std::size_t>(end - buf));
+  const std::size_t ePos = sci.find('e');
+  const bool negative = sci[0] == '-';
+  std::string digits;
+  for (char c : sci.substr(0, ePos))
+    if (c >= '0' && c <= '9') digits += c;
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  int exponent = 0;
+  std::from_chars(sci.data() + ePos + 1 + (sci[ePos + 1] == '+'), sci.data() + sci.size(), exponent);
+
+  std::string out = negative ? "-" : "";
+  if (exponent >= 15) {
+    out += digits[0];
+    if (digits.size() > 1) out += "." + digits.substr(1);
+    return out + "E+" + std::to_string(exponent);
+  }
+  if (exponent < 0) return out + "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+  const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
+  if (digits.size() <= whole) return out + digits + std::string(whole - digits.size(), '0');
+  return out + digits.substr(0, whole) + "." + digits.substr(whole);
 }
 
 std::string CurrencyText(std::int64_t scaled) {

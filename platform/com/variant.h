@@ -90,7 +90,9 @@ class Variant {
 
   // Automation conversions. They raise ComError 13 (type mismatch) for a value that does
   // not convert, and 6 (overflow) for a number out of range. Numbers round halves to even.
-  std::string ToText() const;       // Bool as "True"/"False", numbers in shortest decimal form
+  // Bool as "True"/"False"; a double in plain decimals with at most 15 significant digits
+  // (an exponent only from 10^15 on; NaN raises 13, an infinity 6); currency exact.
+  std::string ToText() const;
   std::int32_t ToLong() const;
   std::int16_t ToInteger() const;
   double ToDouble() const;

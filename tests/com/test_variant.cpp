@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
+#include <string>
+#include <utility>
 
 #include "platform/com/error.h"
 #include "platform/com/dispatch.h"
@@ -81,6 +84,45 @@ TEST(Variant, TextOfValues) {
   EXPECT_EQ(Variant::Currency(-12345).ToText(), "-1.2345");
   EXPECT_EQ(Variant("true").ToBool(), true);
   EXPECT_EQ(ErrorOf([] { Variant("yes").ToBool(); }), pqcom::err::kTypeMismatch);
+}
+
+// Numbers become text the way the system writes them, so a double passed where a text is
+// expected (a prefix value, a start number) reads like the number a user would type.
+TEST(Variant, NumbersAsTheSystemWritesThem) {
+  const std::pair<Variant, const char*> cases[] = {
+      {100000.0, "100000"},
+      {0.1 + 0.2, "0.3"},
+      {1.5, "1.5"},
+      {-2.25, "-2.25"},
+      {-0.0, "0"},
+      {0.0001, "0.0001"},
+      {1e-7, "0.0000001"},
+      {-3.0e-20, "-0.00000000000000000003"},
+      {1.0 / 3, "0.333333333333333"},
+      {2.0 / 3, "0.666666666666667"},
+      {123456789.123456789, "123456789.123457"},
+      {999999999999999.0, "999999999999999"},
+      {999999999999999.9, "1E+15"},  // rounds to 15 digits first, then 10^15 takes the exponent
+      {1e15, "1E+15"},
+      {-1234567890123456.0, "-1.23456789012346E+15"},
+      {1e300, "1E+300"},
+      {41.0, "41"},
+      {std::int16_t{-7}, "-7"},
+      {std::int64_t{1234567890123456789}, "1234567890123456789"},  // whole types stay exact
+      {Variant::Currency(922337203685477'5807), "922337203685477.5807"},
+      {Variant::Currency(1000000), "100"},
+      {Variant::Currency(-5), "-0.0005"},
+  };
+  for (const auto& [value, expected] : cases) EXPECT_EQ(value.ToText(), expected);
+}
+
+TEST(Variant, NaNAndInfinityAreNoText) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(ErrorOf([&] { Variant(nan).ToText(); }), pqcom::err::kTypeMismatch);
+  EXPECT_EQ(ErrorOf([&] { Variant(inf).ToText(); }), pqcom::err::kOverflow);
+  EXPECT_EQ(ErrorOf([&] { Variant(-inf).ToText(); }), pqcom::err::kOverflow);
+  EXPECT_EQ(Variant(nan).ToTextOr("none"), "none");
 }
 
 }  // namespace

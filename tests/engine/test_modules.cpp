@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -109,6 +110,9 @@ TEST(ModGolbal, NullToStr) {
       {Variant(), ""},
       {Variant(12), "12"},
       {Variant(1.5), "1.5"},
+      {Variant(100000.0), "100000"},
+      {Variant(0.1 + 0.2), "0.3"},
+      {Variant(std::numeric_limits<double>::quiet_NaN()), ""},
       {Variant("abc"), "abc"},
       {Variant(true), "True"},
       {Variant(false), "False"},
