@@ -35,13 +35,17 @@ TEST(AnsiText, CodePageByNumberOrNameAndChangesTakeEffect) {
   setenv("PQ_ANSI_CODEPAGE", "UTF-8", 1);
   EXPECT_EQ(pqtext::AnsiByteLength("中文"), 6);
   setenv("PQ_ANSI_CODEPAGE", "1252", 1);
-  EXPECT_EQ(pqtext::AnsiByteLength("中文"), std::nullopt);
+  EXPECT_EQ(pqtext::AnsiByteLength("中文"), 2);  // a replacement byte each
   EXPECT_EQ(pqtext::AnsiByteLength("é"), 1);
 
   unsetenv("PQ_ANSI_CODEPAGE");
   // Longer than the converter's buffer, on a second thread with a converter of its own.
   const std::string longText = std::string(1000, 'a') + std::string(700, 'x') + "中";
   std::thread([&] { EXPECT_EQ(pqtext::AnsiByteLength(longText), 1702); }).join();
+  // Replacements among text longer than the buffer.
+  std::string mixed;
+  for (int i = 0; i < 300; ++i) mixed += "ab😀中";
+  EXPECT_EQ(pqtext::AnsiByteLength(mixed), 300 * 5);
   // A character cut in half at the end of the text does not convert.
   EXPECT_EQ(pqtext::AnsiByteLength(std::string("中").substr(0, 2)), std::nullopt);
 

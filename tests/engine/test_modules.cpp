@@ -166,8 +166,17 @@ TEST(ModGolbal, GetByteLenInTheConfiguredCodePage) {
       {"936", "", 0},
       {"936", "A中B", 4},
       {"936", "\xff\xfe", 0},    // not UTF-8
-      {"1252", "中文", 0},       // no such characters in the code page
+      // A character the code page lacks is one replacement byte; the rest still counts.
+      {"936", "a😀", 2},
+      {"936", "™", 1},
+      {"936", "中™文😀x", 7},
+      {"1252", "中文", 2},
       {"1252", "é", 1},
+      // What is no UTF-8 at all still counts nothing, also beside such a character.
+      {"936", "😀\xff", 0},
+      {"936", "a\xed\xa0\x80", 0},  // an encoded surrogate
+      {"936", "a\xc0\xaf", 0},      // an overlong form
+      {"936", "a\xe4\xb8", 0},      // the first two bytes of 中: cut at the end
       {"NO-SUCH-CODEPAGE", "AB", 0},
   };
   for (const auto& c : cases) {
