@@ -8,6 +8,7 @@
 
 #include "engine/ModGolbal.h"
 #include "platform/db/connection.h"
+#include "platform/text/ansi.h"
 
 namespace {
 
@@ -18,37 +19,12 @@ constexpr std::string_view kCrLf = "\r\n";
 // cannot parse.
 bool IsXmlText(std::string_view s) {
   std::size_t i = 0;
+  std::uint32_t cp;
   while (i < s.size()) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    std::uint32_t cp;
-    std::size_t n;
-    if (c < 0x80) {
-      cp = c;
-      n = 1;
-    } else if ((c & 0xE0) == 0xC0) {
-      cp = c & 0x1F;
-      n = 2;
-    } else if ((c & 0xF0) == 0xE0) {
-      cp = c & 0x0F;
-      n = 3;
-    } else if ((c & 0xF8) == 0xF0) {
-      cp = c & 0x07;
-      n = 4;
-    } else {
-      return false;
-    }
-    if (i + n > s.size()) return false;
-    for (std::size_t k = 1; k < n; ++k) {
-      const unsigned char t = static_cast<unsigned char>(s[i + k]);
-      if ((t & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (t & 0x3F);
-    }
-    static constexpr std::uint32_t kMinOf[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMinOf[n]) return false;  // overlong form
+    if (!pqtext::DecodeUtf8(s, &i, &cp)) return false;
     const bool allowed = cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) ||
-                         (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
+                         (cp >= 0xE000 && cp <= 0xFFFD) || cp >= 0x10000;
     if (!allowed) return false;
-    i += n;
   }
   return true;
 }
@@ -57,7 +33,8 @@ bool IsXmlText(std::string_view s) {
 void AppendAttribute(std::string& out, std::string_view name, std::string_view value) {
   if (!IsXmlText(value))
     throw pqcom::ComError(pqcom::err::kInvalidProcedureCall,
-                          "A value of the numbering rule cannot be written as XML");
+                          "A value of the numbering rule cannot be written as XML: " +
+                              std::string(name));
   out += ' ';
   out += name;
   out += "='";
@@ -137,6 +114,11 @@ std::string clsBillNumber::BuildPrefixElement(const std::string& cContent, std::
     element += "/>";
     element += kCrLf;
     return element;
+  } catch (const pqcom::ComError&) {
+    // A value XML cannot carry fails the whole description, as it does in the root
+    // element: a left-out element would only show later, as a document whose prefix has
+    // no value, with nothing to say which value of the rule is at fault.
+    throw;
   } catch (const std::exception&) {
     return {};
   }

@@ -275,33 +275,36 @@ TEST_P(RuleFormatTest, ConstantTextRoundTripsThroughTheParser) {
   }
 }
 
-// A value XML cannot carry at all would leave the host a text it cannot load: a prefix
-// element with one is left out like any element that cannot be built, and a root value
-// with one fails the call.
-TEST_P(RuleFormatTest, ValuesXmlCannotCarryNeverReachTheText) {
-  FormatCase c{"unwritable", {}, nullptr, {}};
+// A value XML cannot carry at all would leave the host a text it cannot load: it fails
+// the call with 5, in the root element and in a prefix element alike (a left-out prefix
+// element would surface only as a document without that prefix's value).
+TEST_P(RuleFormatTest, ValuesXmlCannotCarryFailTheCall) {
+  FormatCase c{"unwritable", {{.card = "T01", .cContent = "丙", .iContentType = 5}}, nullptr, {}};
   auto engine = Load(c);
   engine->Prefix1 = "甲";
   engine->Prefix2 = "乙";
   engine->Prefix3 = "丙";
-  for (const std::string& bad : {std::string("a\x01"), std::string("\xff"), std::string("a\0b", 3),
-                                std::string("\xef\xbf\xbe")}) {
-    engine->CardNumber = "T01";
-    engine->Prefix2Rule = bad;
-    const std::string text = engine->GetBillFormat();
-    auto doc = pqxml::Document::Load(text);
-    ASSERT_NE(doc, nullptr) << text;
-    EXPECT_TRUE(doc->FindElement("前缀", "对象名称", "甲"));
-    EXPECT_FALSE(doc->FindElement("前缀", "对象名称", "乙"));
-    EXPECT_TRUE(doc->FindElement("前缀", "对象名称", "丙"));
-
-    engine->CardNumber = bad;
+  const auto expectFailure = [&](const char* where) {
     try {
-      engine->GetBillFormat();
-      ADD_FAILURE() << "a root value XML cannot carry was written";
+      const std::string text = engine->GetBillFormat();
+      ADD_FAILURE() << "a value XML cannot carry was written in " << where << ": " << text;
     } catch (const pqcom::ComError& e) {
-      EXPECT_EQ(e.number(), pqcom::err::kInvalidProcedureCall);
+      EXPECT_EQ(e.number(), pqcom::err::kInvalidProcedureCall) << where;
     }
+  };
+  for (const std::string& bad : {std::string("a\x01"), std::string("\xff"), std::string("a\0b", 3),
+                                std::string("\xef\xbf\xbe"), std::string("\xed\xa0\x80")}) {
+    SCOPED_TRACE(::testing::PrintToString(bad));
+    engine->Prefix2Rule = bad;
+    expectFailure("a prefix rule");
+    engine->Prefix2Rule.clear();
+    engine->Prefix3Rule = bad;  // a constant text: its value is the rule, written twice
+    expectFailure("a constant text");
+    engine->Prefix3Rule = "C";
+    engine->CardNumber = bad;
+    expectFailure("the root element");
+    engine->CardNumber = "T01";
+    EXPECT_NE(pqxml::Document::Load(engine->GetBillFormat()), nullptr);
   }
 }
 
