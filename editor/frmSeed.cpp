@@ -1,22 +1,19 @@
 // The serial-number dialog: loading, its captions, and the checks of its OK button.
 #include "editor/frmSeed.h"
+#include "editor/CounterNumberInput.h"
 #include "editor/EditorSteps.h"
+#include "editor/HelpFileMissing.h"
 
 #include <QDialog>
 
 #include "editor/frmSeedWindow.h"
 #include "engine/ModGolbal.h"
-#include "engine/SerialCounter.h"
 #include "platform/controls/MessageBox.h"
 
 namespace {
 
 constexpr std::int32_t kHelpContext = 90100077;
 constexpr std::int16_t kKeyEscape = 27;
-
-void Refuse(const char* key) {
-  ShowMsg(GetResString(key), pqui::kMsgInformation, GetResString("Jx.AA.VCHBILL.007"));
-}
 
 }  // namespace
 
@@ -72,6 +69,7 @@ void frmSeed::Wire() {
   w.Command1.Click = [this] { Command1_Click(); };
   w.Command2.Click = [this] { Command2_Click(); };
   w.KeyDown = [this](std::int16_t& keyCode, std::int16_t shift) { Form_KeyDown(keyCode, shift); };
+  w.HelpFileMissing = [] { ShowHelpFileMissing(); };
 }
 
 // ---- event handlers ----
@@ -91,18 +89,15 @@ void frmSeed::InitCaptions() {
 }
 
 void frmSeed::Command1_Click() {
-  const std::string text = window_->txtSeed.Text();
-  if (text.empty()) {
-    Refuse("Jx.AA.VCHBILL.023");
+  frmSeedWindow& w = *window_;
+  const std::string text = w.txtSeed.Text();
+  if (const NumberRefusal refusal = CounterNumberRefusal(text)) {
+    Step([&] { ShowNumberRefusal(refusal); });
     return;
   }
-  // Below zero, or any other text the counter cannot go on from (a fraction, grouping,
-  // letters): the counter reads its number back on every request for its key, and a
-  // number it cannot read would make each of them fail.
-  if (!NextCounterNumber(text)) {
-    Refuse("Jx.AA.VCHBILL.024");
-    return;
-  }
+  // The number as the counter reads it: a minus zero is stored as the zero.
+  const std::string stored = CounterNumberToStore(text);
+  if (stored != text) w.txtSeed.SetText(stored);
   bOK = true;
   Hide();
 }

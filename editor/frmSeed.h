@@ -6,9 +6,10 @@
 // made when the dialog loads (Form_Load runs then) and destroyed when it unloads; bOK
 // outlives the window.
 //
-// OK accepts only a number the serial counter can go on from: an empty text, a number
-// below zero and any other text that is not a counter number are refused with a message,
-// and the dialog stays open.
+// OK accepts only a number the serial counter can go on from (CounterNumberInput.h): an
+// empty text, a text that is no whole number and a number below zero are refused, each
+// with its message, and the dialog stays open. OK is the default button (Enter), Esc
+// cancels.
 #pragma once
 #include <cstdint>
 #include <memory>

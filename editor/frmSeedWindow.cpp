@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 using namespace pqui;
@@ -55,6 +56,7 @@ frmSeedWindow::frmSeedWindow()
       Command2(this, "取消(&C)"),
       keyPreview_(new KeyPreview(this)) {
   txtSeed.SetMaxLength(10);
+  txtSeed.SetExcludedChars(pqui::kEditExcludedChars);
   dialog()->installEventFilter(keyPreview_);
   LayOut();
 }
@@ -88,5 +90,7 @@ void frmSeedWindow::LayOut() {
     b->widget()->setMinimumWidth(84);
     buttons->addWidget(b->widget());
   }
+  // Enter in the number box confirms.
+  Command1.button()->setDefault(true);
   outer->addLayout(buttons);
 }

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 
+#include "editor/HelpFileMissing.h"
 #include "editor/frmSetupWindow.h"
 #include "engine/ModGolbal.h"
 #include "engine/ModuleState.h"
@@ -81,6 +82,7 @@ void frmSetup::Wire() {
   w.Unloaded = [this] { loaded_ = false; };
   w.cmdOK.Click = [this] { cmdOK_Click(); };
   w.cmdHelp.Click = [this] { cmdHelp_Click(); };
+  w.HelpFileMissing = [] { ShowHelpFileMissing(); };
   w.tvwSetup.Expand = [this](pqui::Node& node) { tvwSetup_Expand(node); };
   w.tvwNumber.Expand = [this](pqui::Node& node) { tvwNumber_Expand(node); };
   WireRuleData();

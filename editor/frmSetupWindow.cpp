@@ -109,6 +109,9 @@ frmSetupWindow::frmSetupWindow()
   for (std::int16_t k : {std::int16_t{3}, std::int16_t{0}, std::int16_t{4}}) lblAdd.Load(k, &fraPreview, "+");
   txtCompose[3].SetText("流水号");
   txtPreview.SetLocked(true);
+  // Shown, never edited: the colour of inputs that cannot be edited.
+  for (auto& [k, part] : txtCompose) part->SetBackColor(kColorButtonFace);
+  txtPreview.SetBackColor(kColorButtonFace);
 
   Label3.Load(0, &fraDetail, "编码依据");
   for (PQEDIT* shown : {&txtGlide, &txtPreCode, &txtLen}) {
@@ -117,6 +120,10 @@ frmSetupWindow::frmSetupWindow()
   }
   txtCode.SetMaxLength(50);
   txtContent.SetVisible(false);
+
+  for (Control* c : Controls()) {
+    if (auto* box = dynamic_cast<PQEDIT*>(c)) box->SetExcludedChars(kEditExcludedChars);
+  }
 
   LayOut();
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editor/frmSetup.h"
+#include "editor/CounterNumberInput.h"
 #include "editor/EditorSteps.h"
 #include "editor/frmSetupWindow.h"
 #include "engine/ModGolbal.h"
@@ -224,14 +225,23 @@ void frmSetup::tblMain_ButtonClick(pqui::Button& Button) {
     std::string kind, caption;
     Step([&] { kind = w.comboxPrefix[k].Text(); });
     Step([&] { caption = w.lbl[k].Caption(); });
-    if (!kind.empty() && len[k] == 0)
+    // A negative length is no length either: the engine could not fill the slot.
+    if (!kind.empty() && len[k] <= 0)
       return Refuse("Jx.AA.VCHBILL.013", {Variant(caption)}, 16, "Jx.AA.VCHBILL.003");
     if (kind.empty() && len[k] != 0)
       return Refuse("Jx.AA.VCHBILL.014", {Variant(caption)}, 16, "Jx.AA.VCHBILL.003");
   }
   const std::int32_t n = len[3];
-  if (n == 0) return Refuse("Jx.AA.VCHBILL.015", {}, 16, "Jx.AA.VCHBILL.003");
+  if (n <= 0) return Refuse("Jx.AA.VCHBILL.015", {}, 16, "Jx.AA.VCHBILL.003");
   if (n > kMaxSerialLength) return Refuse("Jx.AA.VCHBILL.016", {}, 16, "Jx.AA.VCHBILL.003");
+  // A start value the counter could not go on from would make every request of a new
+  // counter key fail.
+  NumberRefusal startRefusal;
+  Step([&] { startRefusal = StartValueRefusal(w.txtStart.Text()); });
+  if (startRefusal) {
+    Step([&] { ShowNumberRefusal(startRefusal); });
+    return;
+  }
   bool fullyManual = false;
   Step([&] { fullyManual = w.chkAllowHand.Value() == 1; });
   if (n < kShortSerialLength && !fullyManual) {

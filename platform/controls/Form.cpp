@@ -30,8 +30,8 @@ class Form::Window : public QDialog {
   }
   void keyPressEvent(QKeyEvent* e) override {
     if (e->key() == Qt::Key_F1) {
-      ShowHelp(AppHelpFile(), form_->HelpContextID());
       e->accept();
+      if (!ShowHelp(AppHelpFile(), form_->HelpContextID())) RunUserEvent(form_->HelpFileMissing);
       return;
     }
     QDialog::keyPressEvent(e);

@@ -6,7 +6,7 @@
 // which destroys the form outside the form's own events. Esc does not close a form.
 //
 // Help. F1 in the window opens the library's help file (Help.h) at the form's help
-// context.
+// context; when that file does not exist, HelpFileMissing is raised instead.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -47,6 +47,7 @@ class Form : public Control {
 
   std::function<void(std::int16_t& cancel, std::int16_t unloadMode)> QueryUnload;
   std::function<void()> Unloaded;
+  std::function<void()> HelpFileMissing;
 
   // Controls make themselves known to their form (Control's constructor and destructor).
   void Register(Control* c) { controls_.push_back(c); }

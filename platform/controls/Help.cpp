@@ -20,17 +20,17 @@ const std::string& AppHelpFile() { return HelpFileOfThread(); }
 
 void SetAppHelpFile(std::string file) { HelpFileOfThread() = std::move(file); }
 
-void ShowHelp(const std::string& helpFile, std::int32_t context) {
+bool ShowHelp(const std::string& helpFile, std::int32_t context) {
+  if (helpFile.empty() || !QFileInfo(QString::fromStdString(helpFile)).isFile()) return false;
   if (const char* log = std::getenv("PQ_HELP_LOG"); log && *log) {
     if (FILE* f = std::fopen(log, "a")) {
       std::fprintf(f, "%s\t%d\n", helpFile.c_str(), context);
       std::fclose(f);
     }
-    return;
+    return true;
   }
-  const QString path = QString::fromStdString(helpFile);
-  if (helpFile.empty() || !QFileInfo(path).isFile()) return;
-  QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(helpFile)));
+  return true;
 }
 
 }  // namespace pqui

@@ -1,7 +1,8 @@
 // F1 help: the library's help file and opening it at a help context.
 //
 // Scripted use: when the environment variable PQ_HELP_LOG names a file, a help request
-// is appended to it as one line "<help file>\t<context>" and no viewer is started.
+// for a help file that exists is appended to it as one line "<help file>\t<context>" and
+// no viewer is started.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -12,8 +13,8 @@ namespace pqui {
 const std::string& AppHelpFile();
 void SetAppHelpFile(std::string file);
 
-// Opens the help file at the context with the desktop's viewer. A file that does not
-// exist opens nothing.
-void ShowHelp(const std::string& helpFile, std::int32_t context);
+// Opens the help file at the context with the desktop's viewer. False, with nothing
+// opened, when the file does not exist.
+bool ShowHelp(const std::string& helpFile, std::int32_t context);
 
 }  // namespace pqui

@@ -11,7 +11,9 @@
 //   answer; without it and without a display (offscreen platform, or no widget
 //   application on the calling thread: none, a core or GUI application only, or another
 //   thread than the application's) no box is shown either and the answer is 1 for OK
-//   boxes, 6 for Yes/No.
+//   boxes, 6 for Yes/No;
+// - PQ_MSGBOX_SHOW set (and no PQ_MSGBOX_ANSWER) shows the box also on the offscreen
+//   platform, where a test can take its picture and answer it.
 #pragma once
 #include <cstdint>
 #include <string>

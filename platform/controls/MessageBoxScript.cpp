@@ -38,6 +38,7 @@ std::int32_t ScriptedMessageBox(const char* source, const std::string& prompt,
   }
   if (const char* answer = std::getenv("PQ_MSGBOX_ANSWER"); answer && *answer)
     return static_cast<std::int32_t>(std::strtol(answer, nullptr, 10));
+  if (const char* show = std::getenv("PQ_MSGBOX_SHOW"); show && *show) return -1;
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   if (platform && std::string(platform) == "offscreen") return IsYesNo(buttons) ? 6 : 1;
   return -1;

@@ -1,5 +1,7 @@
 #include "platform/controls/PQEDIT.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -31,14 +33,32 @@ class PQEDIT::FocusWatch : public QObject {
   PQEDIT* edit_;
 };
 
-// The maximum length limits what the user types or pastes, as an edit box's text limit
-// does; a text set from code is taken whole, and lowering the limit keeps the text.
+// What the user may do to the text: typing (pasting is typing) may not take it past the
+// maximum length nor bring in an excluded character; deleting is always allowed, also
+// from a text longer than the limit. A text set from code is taken whole, and lowering
+// the limit keeps the text.
+//
+// Qt asks after each edit whether the new text stands; the text before the edit is the
+// one this validator last let stand (or code set).
 class PQEDIT::LengthLimit : public QValidator {
  public:
   LengthLimit(PQEDIT* edit, QObject* parent) : QValidator(parent), edit_(edit) {}
   State validate(QString& input, int&) const override {
+    const QString& before = edit_->lastText_;
+    if (input == before) return Acceptable;
+    // An edit replaces one stretch of the old text (empty for a plain insertion) by what
+    // was typed or pasted (empty for a plain deletion).
+    const qsizetype shorter = std::min(input.size(), before.size());
+    qsizetype head = 0;
+    while (head < shorter && input[head] == before[head]) ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head && input[input.size() - 1 - tail] == before[before.size() - 1 - tail]) ++tail;
+    for (QChar c : QStringView(input).mid(head, input.size() - head - tail)) {
+      if (edit_->excluded_.contains(c)) return Invalid;
+    }
+    // A text that does not grow may stay over the limit it was already over.
     const std::int32_t max = edit_->MaxLength();
-    return max > 0 && input.size() > max ? Invalid : Acceptable;
+    return max > 0 && input.size() > max && input.size() >= before.size() ? Invalid : Acceptable;
   }
 
  private:
@@ -51,7 +71,10 @@ PQEDIT::PQEDIT(Control* container)
   QLineEdit* e = lineEdit();
   e->installEventFilter(focusWatch_);
   e->setValidator(new LengthLimit(this, e));
-  QObject::connect(e, &QLineEdit::textChanged, e, [this](const QString&) { RunUserEvent(Change); });
+  QObject::connect(e, &QLineEdit::textChanged, e, [this](const QString& text) {
+    lastText_ = text;
+    RunUserEvent(Change);
+  });
   SetMaxLength(0);
   SetBackColor(kColorWhite);
 }
@@ -69,7 +92,9 @@ void PQEDIT::SetText(const std::string& text) {
   const QString before = e->text();
   {
     QSignalBlocker block(e);
-    e->setText(QString::fromStdString(text));
+    lastText_ = QString::fromStdString(text);
+    e->setText(lastText_);
+    lastText_ = e->text();
   }
   if (e->text() != before && Change) Change();
 }
@@ -78,6 +103,10 @@ void PQEDIT::SetMaxLength(std::int32_t length) {
   if (length < 0) throw pqcom::ComError(380, "Invalid property value");
   maxLength_ = length;
 }
+
+void PQEDIT::SetExcludedChars(const std::string& chars) { excluded_ = QString::fromStdString(chars); }
+
+std::string PQEDIT::ExcludedChars() const { return excluded_.toStdString(); }
 
 bool PQEDIT::Locked() const { return lineEdit()->isReadOnly(); }
 

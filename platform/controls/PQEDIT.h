@@ -5,17 +5,25 @@
 // focus of its window then.
 //
 // MaxLength counts characters; 0 means no limit. It limits what the user types or
-// pastes; a text set from code is taken whole, and lowering the limit keeps the text.
+// pastes, never what the user deletes: Backspace and Delete work on a text longer than
+// the limit. A text set from code is taken whole, and lowering the limit keeps the text.
+// ExcludedChars are characters the user cannot type or paste into the box (an edit that
+// brings one in is refused whole); a text set from code keeps them.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <string>
+
+#include <QString>
 
 #include "platform/controls/Control.h"
 
 class QLineEdit;
 
 namespace pqui {
+
+// The characters the dialogs' edit boxes exclude from what the user types.
+inline constexpr char kEditExcludedChars[] = "<>'\"|&";
 
 class PQEDIT : public Control {
  public:
@@ -26,6 +34,8 @@ class PQEDIT : public Control {
   void SetText(const std::string& text);
   std::int32_t MaxLength() const { return maxLength_; }
   void SetMaxLength(std::int32_t length);
+  std::string ExcludedChars() const;
+  void SetExcludedChars(const std::string& chars);
   bool Locked() const;
   void SetLocked(bool locked);
 
@@ -42,6 +52,9 @@ class PQEDIT : public Control {
   class LengthLimit;
   FocusWatch* focusWatch_;
   std::int32_t maxLength_ = 0;
+  QString excluded_;
+  // The text as it stood before the edit Qt is asking about.
+  QString lastText_;
   std::uint32_t backColor_ = kColorWhite;
 };
 

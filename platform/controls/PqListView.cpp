@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 
 #include "platform/com/error.h"
+#include "platform/controls/ChoosingTreeWidget.h"
 #include "platform/controls/ImageList.h"
 
 namespace pqui {
@@ -19,7 +20,10 @@ int TwipsToPixels(std::int32_t twips) { return twips / 15; }
 
 std::string ListItem::Text() const { return text(0).toStdString(); }
 
-void ListItem::SetText(const std::string& text) { setText(0, QString::fromStdString(text)); }
+void ListItem::SetText(const std::string& text) {
+  setText(0, QString::fromStdString(text));
+  list_->WidenColumnsFor(*this);
+}
 
 std::string ListItem::SubItems(int index) const {
   if (index < 1 || index >= list_->ColumnHeaderCount()) throw pqcom::ComError(380, "Invalid property value");
@@ -29,6 +33,7 @@ std::string ListItem::SubItems(int index) const {
 void ListItem::SetSubItems(int index, const std::string& text) {
   if (index < 1 || index >= list_->ColumnHeaderCount()) throw pqcom::ComError(380, "Invalid property value");
   setText(index, QString::fromStdString(text));
+  list_->WidenColumnsFor(*this);
 }
 
 std::int32_t ListItem::Index() const { return list_->treeWidget()->indexOfTopLevelItem(const_cast<ListItem*>(this)) + 1; }
@@ -52,8 +57,25 @@ void ColumnHeader::SetIcon(int icon) {
 
 // ---- PqListView ----
 
+namespace {
+
+// The lines between cells, and the selection drawn in the selection colours whether the
+// list has the focus or not. A style sheet that styles the items at all takes their
+// drawing over from the style, selection included, so the selected state is named here.
+constexpr char kListStyle[] =
+    "QTreeView::item { border-right: 1px solid #d8d8d8; border-bottom: 1px solid #d8d8d8; }"
+    "QTreeView::item:selected, QTreeView::item:selected:!active {"
+    " background: palette(highlight); color: palette(highlighted-text); }";
+
+}  // namespace
+
 PqListView::PqListView(Control* container)
-    : Control("PqListView", container, new QTreeWidget(container ? container->ClientWidget() : nullptr)) {
+    : Control("PqListView", container, new ChoosingTreeWidget(container ? container->ClientWidget() : nullptr)) {
+  static_cast<ChoosingTreeWidget*>(treeWidget())->chosen = [this](QTreeWidgetItem* item) {
+    RunUserEvent([&] {
+      if (ItemClick) ItemClick(*static_cast<ListItem*>(item));
+    });
+  };
   QTreeWidget* t = treeWidget();
   t->setRootIsDecorated(false);
   t->setItemsExpandable(false);
@@ -63,16 +85,11 @@ PqListView::PqListView(Control* container)
   t->setSelectionMode(QAbstractItemView::SingleSelection);
   t->setEditTriggers(QAbstractItemView::NoEditTriggers);
   t->setAlternatingRowColors(false);
-  t->setStyleSheet("QTreeView::item { border-right: 1px solid #d8d8d8; border-bottom: 1px solid #d8d8d8; }");
+  t->setStyleSheet(kListStyle);
   t->header()->setSectionsClickable(true);
   t->header()->setStretchLastSection(false);
   t->header()->setSortIndicatorShown(false);
   ShowHeaders();
-  QObject::connect(t, &QTreeWidget::itemClicked, t, [this](QTreeWidgetItem* item, int) {
-    if (item) RunUserEvent([&] {
-        if (ItemClick) ItemClick(*static_cast<ListItem*>(item));
-      });
-  });
   QObject::connect(t->header(), &QHeaderView::sectionClicked, t, [this](int section) {
     if (section < 0 || section >= ColumnHeaderCount()) return;
     sortKey_ = section;
@@ -86,12 +103,15 @@ PqListView::~PqListView() = default;
 
 QTreeWidget* PqListView::treeWidget() const { return static_cast<QTreeWidget*>(widget()); }
 
-void PqListView::ClearListItems() { treeWidget()->clear(); }
+void PqListView::ClearListItems() {
+  treeWidget()->clear();
+  SetDesignWidths();
+}
 
 ListItem& PqListView::AddListItem(const std::string& text) {
   auto* item = new ListItem(this);
-  item->SetText(text);
   treeWidget()->addTopLevelItem(item);
+  item->SetText(text);
   if (sorted_) Resort();
   return *item;
 }
@@ -124,9 +144,10 @@ ColumnHeader& PqListView::AddColumnHeader(std::int32_t position, const std::stri
   ShowHeaders();
   for (std::size_t i = 0; i < headers_.size(); ++i) {
     t->headerItem()->setText(static_cast<int>(i), QString::fromStdString(texts[i]));
-    t->setColumnWidth(static_cast<int>(i), TwipsToPixels(headers_[i]->widthTwips_));
     headers_[i]->SetIcon(headers_[i]->icon_);
   }
+  SetDesignWidths();
+  for (int i = 0; i < ListItemCount(); ++i) WidenColumnsFor(*static_cast<ListItem*>(t->topLevelItem(i)));
   return *headers_[static_cast<std::size_t>(position - 1)];
 }
 
@@ -140,6 +161,24 @@ void PqListView::ShowHeaders() {
   // A list without headers still has one (empty) column to show its rows' texts in.
   t->setColumnCount(std::max<int>(1, ColumnHeaderCount()));
   if (headers_.empty()) t->headerItem()->setText(0, QString());
+}
+
+void PqListView::SetDesignWidths() {
+  QTreeWidget* t = treeWidget();
+  for (std::size_t i = 0; i < headers_.size(); ++i) {
+    const int column = static_cast<int>(i);
+    t->setColumnWidth(column, std::max(TwipsToPixels(headers_[i]->widthTwips_), t->header()->sectionSizeHint(column)));
+  }
+}
+
+void PqListView::WidenColumnsFor(ListItem& item) {
+  QTreeWidget* t = treeWidget();
+  // A row not yet in the list has no place to be measured in; adding it measures it.
+  if (item.treeWidget() != t) return;
+  for (int column = 0; column < ColumnHeaderCount(); ++column) {
+    const int wanted = t->sizeHintForIndex(t->indexFromItem(&item, column)).width();
+    if (wanted > t->columnWidth(column)) t->setColumnWidth(column, wanted);
+  }
 }
 
 void PqListView::SetSortOrder(std::int16_t order) {

@@ -10,7 +10,14 @@
 // - Sorted on, the rows are kept in SortOrder (0 ascending, 1 descending) of the sort
 //   column, which is the column whose header was clicked last (the first column until
 //   then).
-// - A click on a row raises ItemClick, a click on a header ColumnClick.
+// - A click on a row raises ItemClick with the row, which is then the SelectedItem; so does
+//   every other move of the current row the user makes (keyboard, a mouse press or drag
+//   onto another row), once per move (ChoosingTreeWidget.h). Nothing set from code
+//   raises it. A click on a header raises ColumnClick.
+// - The selected row shows in the selection colours, whether the list has the focus or
+//   not.
+// - A column is as wide as its header's Width, or wider where its header text or a row's
+//   text in it needs more; clearing the rows gives the columns their Width again.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -107,6 +114,8 @@ class PqListView : public Control {
   friend class ColumnHeader;
   void Resort();
   void ShowHeaders();
+  void SetDesignWidths();
+  void WidenColumnsFor(ListItem& item);
 
   std::vector<std::unique_ptr<ColumnHeader>> headers_;
   std::int16_t sortOrder_ = lvwAscending;

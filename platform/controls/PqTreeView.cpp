@@ -4,11 +4,11 @@
 
 #include <QHeaderView>
 #include <QIcon>
-#include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
 #include "platform/com/error.h"
+#include "platform/controls/ChoosingTreeWidget.h"
 #include "platform/controls/ImageList.h"
 
 namespace pqui {
@@ -69,30 +69,9 @@ void Node::UpdateIcon() {
 
 // ---- PqTreeView ----
 
-namespace {
-
-// The tree widget that tells when a key press has moved the current node: the user's
-// choice by keyboard, which the control reports as a click on the node.
-class KeyedTreeWidget : public QTreeWidget {
- public:
-  explicit KeyedTreeWidget(QWidget* parent) : QTreeWidget(parent) {}
-  std::function<void(QTreeWidgetItem*)> currentMovedByKey;
-
- protected:
-  void keyPressEvent(QKeyEvent* e) override {
-    QTreeWidgetItem* before = currentItem();
-    QTreeWidget::keyPressEvent(e);
-    QTreeWidgetItem* after = currentItem();
-    if (after && after != before && currentMovedByKey) currentMovedByKey(after);
-  }
-};
-
-}  // namespace
-
 PqTreeView::PqTreeView(Control* container)
-    : Control("PqTreeView", container, new KeyedTreeWidget(container ? container->ClientWidget() : nullptr)) {
-  auto* keyed = static_cast<KeyedTreeWidget*>(treeWidget());
-  keyed->currentMovedByKey = [this](QTreeWidgetItem* item) {
+    : Control("PqTreeView", container, new ChoosingTreeWidget(container ? container->ClientWidget() : nullptr)) {
+  static_cast<ChoosingTreeWidget*>(treeWidget())->chosen = [this](QTreeWidgetItem* item) {
     RunUserEvent([&] {
       if (NodeClick) NodeClick(*static_cast<Node*>(item));
     });
@@ -101,11 +80,6 @@ PqTreeView::PqTreeView(Control* container)
   t->setColumnCount(1);
   t->header()->hide();
   t->setSelectionMode(QAbstractItemView::SingleSelection);
-  QObject::connect(t, &QTreeWidget::itemClicked, t, [this](QTreeWidgetItem* item, int) {
-    if (item) RunUserEvent([&] {
-        if (NodeClick) NodeClick(*static_cast<Node*>(item));
-      });
-  });
   QObject::connect(t, &QTreeWidget::itemExpanded, t, [this](QTreeWidgetItem* item) {
     if (item) RunUserEvent([&] {
         if (Expand) Expand(*static_cast<Node*>(item));

@@ -7,8 +7,9 @@
 //   added by the handler show; the user opening a node raises it too, and children the
 //   handler adds show at once. Expand is raised only when the node was closed.
 // - A click on a node raises NodeClick with the node, which is then the SelectedItem; so
-//   does the user moving the current node with the keyboard (arrows, paging, typing a
-//   node's first letters). Setting SelectedItem from code raises nothing.
+//   does every other move of the current node the user makes (keyboard, a mouse press or
+//   drag onto another node), once per move (ChoosingTreeWidget.h). Setting SelectedItem
+//   from code raises nothing.
 //
 // Node pointers stay valid until the node (or one of its ancestors) is removed or the
 // tree cleared.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "editor/HostObjects.h"
@@ -13,6 +14,7 @@
 #include "host/services/JxMsgBox.h"
 #include "host/services/ResourceServiceFactory.h"
 #include "host/services/clsTextToPic.h"
+#include "tests/support/process.h"
 
 using pqcom::ComPtr;
 using pqcom::IDispatch;
@@ -83,6 +85,22 @@ ComPtr<IDispatch> FixedRegistry(const std::string& list) {
   return Make(registry);
 }
 
+const std::string& ProcessTempDir() {
+  struct Folder {
+    std::string path = pqtest::MakeTempDir("pq-editor-tests-");
+    ~Folder() { pqtest::RemoveTree(path); }
+  };
+  static const Folder folder;
+  return folder.path;
+}
+
+std::string InstallFolderWithHelp(const std::string& localeId) {
+  const std::string install = ProcessTempDir() + "/host";
+  std::filesystem::create_directories(install + "/Help");
+  std::ofstream(install + "/Help/PB_Bas_" + localeId + ".chm") << "help";
+  return install;
+}
+
 std::vector<std::string> MessageBoxLines(const std::string& log) {
   std::vector<std::string> lines;
   std::ifstream in(log);
@@ -99,8 +117,8 @@ void EditorTest::SetUp() {
   login->SetInstallPath("/opt/host");
   Module().gLogin = ComPtr<IDispatch>(login);
   UseHost(host);
-  msgLog = ::testing::TempDir() + "editor-msgbox.log";
-  helpLog = ::testing::TempDir() + "editor-help.log";
+  msgLog = ProcessTempDir() + "/msgbox.log";
+  helpLog = ProcessTempDir() + "/help.log";
   std::remove(msgLog.c_str());
   std::remove(helpLog.c_str());
   setenv("PQ_MSGBOX_LOG", msgLog.c_str(), 1);

@@ -56,6 +56,14 @@ pqcom::ComPtr<pqcom::IDispatch> FixedRegistry(const std::string& list);
 // The texts of a node's children, in order.
 std::vector<std::string> ChildTexts(const pqui::Node& node);
 
+// A folder of this test process's own (two test runs on one machine never share a file),
+// removed when the process ends.
+const std::string& ProcessTempDir();
+
+// A host installation folder, in the process's folder, whose help file for the locale
+// exists; returns the folder.
+std::string InstallFolderWithHelp(const std::string& localeId);
+
 // The lines written to the message-box log since the test began.
 std::vector<std::string> MessageBoxLines(const std::string& log);
 

@@ -544,7 +544,7 @@ class ContraposePaneOnEngines : public pqtest::AccountTest {
     login->SetAccId("001");
     Module().gLogin = pqcom::ComPtr<pqcom::IDispatch>(login);
     editortest::UseHost(editortest::Host{});
-    msgLog = ::testing::TempDir() + "contrapose-engines-msgbox.log";
+    msgLog = editortest::ProcessTempDir() + "/contrapose-engines-msgbox.log";
     std::remove(msgLog.c_str());
     setenv("PQ_MSGBOX_LOG", msgLog.c_str(), 1);
     dialog = std::make_unique<frmSetup>();

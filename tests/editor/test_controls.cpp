@@ -33,6 +33,7 @@
 #include "platform/controls/PqListView.h"
 #include "platform/controls/PqTreeView.h"
 #include "platform/controls/SSTab.h"
+#include "tests/editor/editor_fixture.h"
 #include "platform/controls/Screen.h"
 #include "platform/controls/Toolbar.h"
 
@@ -409,17 +410,24 @@ TEST(Form, EveryCloseAsksQueryUnloadAndF1OpensTheHelp) {
   EXPECT_TRUE(form.dialog()->isVisible());
   EXPECT_EQ(modes, (std::vector<int>{vbFormControlMenu, vbFormCode}));
 
-  const std::string log = ::testing::TempDir() + "help-f1.log";
+  const std::string log = editortest::ProcessTempDir() + "/help-f1.log";
+  const std::string help = editortest::InstallFolderWithHelp("zh-cn") + "/Help/PB_Bas_zh-cn.chm";
   std::remove(log.c_str());
   setenv("PQ_HELP_LOG", log.c_str(), 1);
-  SetAppHelpFile("/opt/host/Help/PB_Bas_zh-cn.chm");
+  SetAppHelpFile(help);
   form.SetHelpContextID(42);
+  int missing = 0;
+  form.HelpFileMissing = [&] { ++missing; };
+  QTest::keyClick(form.dialog(), Qt::Key_F1);
+  std::remove(help.c_str());
   QTest::keyClick(form.dialog(), Qt::Key_F1);
   unsetenv("PQ_HELP_LOG");
   std::ifstream in(log);
-  std::string line;
+  std::string line, more;
   std::getline(in, line);
-  EXPECT_EQ(line, "/opt/host/Help/PB_Bas_zh-cn.chm\t42");
+  EXPECT_EQ(line, help + "\t42");
+  EXPECT_FALSE(std::getline(in, more)) << "a missing help file opens nothing";
+  EXPECT_EQ(missing, 1) << "it is reported instead";
 
   keep = false;
   EXPECT_TRUE(form.Unload());

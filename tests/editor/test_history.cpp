@@ -273,18 +273,27 @@ TEST_P(RefusedNumber, IsNamedAndKeepsTheDialogOpen) {
   EXPECT_EQ(StoredNumber(*Open(), row.Tag()), "41");
 }
 
-// Every number the counter could not go on from is refused: the counter reads its number
-// back on each request for the key.
+// Every number the counter could not go on from is refused, each with what is wrong with
+// it: the counter reads its number back on each request for the key.
+const std::string kNoWholeNumber = "流水号必须是0到999999999999999999之间的整数";
 INSTANTIATE_TEST_SUITE_P(Table, RefusedNumber,
                          ::testing::Values(RefusedCase{"", "流水号不能为空"}, RefusedCase{"-1", "流水号不能小于0"},
-                                           RefusedCase{"3.5", "流水号不能小于0"},
-                                           RefusedCase{"1,000", "流水号不能小于0"},
-                                           RefusedCase{"abc", "流水号不能小于0"}));
+                                           RefusedCase{" -12 ", "流水号不能小于0"},
+                                           RefusedCase{"3.5", kNoWholeNumber}, RefusedCase{"3.0", kNoWholeNumber},
+                                           RefusedCase{"+5", kNoWholeNumber}, RefusedCase{"1e3", kNoWholeNumber},
+                                           RefusedCase{"1,000", kNoWholeNumber}, RefusedCase{"abc", kNoWholeNumber},
+                                           RefusedCase{"-", kNoWholeNumber}, RefusedCase{"  ", kNoWholeNumber},
+                                           RefusedCase{"1234567890123456789", kNoWholeNumber}));
 
-class AcceptedNumber : public NumberHistory, public ::testing::WithParamInterface<std::pair<std::string, std::string>> {};
+struct AcceptedCase {
+  std::string typed, stored, next;
+  friend std::ostream& operator<<(std::ostream& os, const AcceptedCase& c) { return os << '"' << c.typed << '"'; }
+};
+
+class AcceptedNumber : public NumberHistory, public ::testing::WithParamInterface<AcceptedCase> {};
 
 TEST_P(AcceptedNumber, IsStoredAsTypedAndTheCounterGoesOnFromIt) {
-  const auto& [typed, next] = GetParam();
+  const auto& [typed, stored, next] = GetParam();
   frmSetupWindow& w = ShowDialog();
   ListItem& row = PurchaseOrderCounter(w);
   WhenSeedShows([typed = typed](frmSeedWindow& seed) {
@@ -292,8 +301,8 @@ TEST_P(AcceptedNumber, IsStoredAsTypedAndTheCounterGoesOnFromIt) {
     seed.Command1.button()->click();
   });
   ClickRow(w.lvwNumber, row);
-  EXPECT_EQ(row.SubItems(4), typed);
-  EXPECT_EQ(StoredNumber(*Open(), row.Tag()), typed);
+  EXPECT_EQ(row.SubItems(4), stored);
+  EXPECT_EQ(StoredNumber(*Open(), row.Tag()), stored);
 
   CounterRule purchaseOrder;
   purchaseOrder.CardNumber = "88";
@@ -301,15 +310,17 @@ TEST_P(AcceptedNumber, IsStoredAsTypedAndTheCounterGoesOnFromIt) {
   EXPECT_EQ(SerialCounter(connectString(), purchaseOrder).Step("", true, "", false), std::optional<std::string>(next));
 }
 
+// A minus zero is 0, stored without its sign, which the counter could not read.
 INSTANTIATE_TEST_SUITE_P(Table, AcceptedNumber,
-                         ::testing::Values(std::pair<std::string, std::string>{"0", "1"},
-                                           std::pair<std::string, std::string>{"007", "8"},
-                                           std::pair<std::string, std::string>{"1234567890", "1234567891"}));
+                         ::testing::Values(AcceptedCase{"0", "0", "1"}, AcceptedCase{"007", "007", "8"},
+                                           AcceptedCase{" 12 ", " 12 ", "13"},
+                                           AcceptedCase{"1234567890", "1234567890", "1234567891"},
+                                           AcceptedCase{"-0", "0", "1"}, AcceptedCase{"-00", "00", "1"}));
 
 TEST_F(NumberHistory, AFailedUpdateLeavesTheNewNumberInTheListOnly) {
   frmSetupWindow& w = ShowDialog();
   ListItem& row = PurchaseOrderCounter(w);
-  dialog->strConnect = "sqlite3://db=" + ::testing::TempDir() + "no-such-account/PQDATA_001_2026.db";
+  dialog->strConnect = "sqlite3://db=" + editortest::ProcessTempDir() + "/no-such-account/PQDATA_001_2026.db";
   WhenSeedShows([](frmSeedWindow& seed) {
     seed.txtSeed.SetText("60");
     seed.Command1.button()->click();

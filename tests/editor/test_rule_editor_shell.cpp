@@ -180,11 +180,23 @@ TEST_F(RuleEditorShell, WithoutLoginObjectTheHelpFileLacksTheInstallationFolder)
 }
 
 TEST_F(RuleEditorShell, TheHelpButtonPostsF1ToTheDialog) {
+  const std::string install = editortest::InstallFolderWithHelp("zh-cn");
+  login->SetInstallPath(install);
   frmSetupWindow& w = ShowDialog();
   w.cmdHelp.button()->click();
   EXPECT_EQ(FirstLine(helpLog), "") << "posted, not sent: nothing yet";
   QCoreApplication::processEvents();
-  EXPECT_EQ(FirstLine(helpLog), "/opt/host/Help/PB_Bas_zh-cn.chm\t90100077");
+  EXPECT_EQ(FirstLine(helpLog), install + "/Help/PB_Bas_zh-cn.chm\t90100077");
+  EXPECT_TRUE(editortest::MessageBoxLines(msgLog).empty());
+}
+
+TEST_F(RuleEditorShell, TheHelpButtonSaysWhenTheHelpFileIsMissing) {
+  frmSetupWindow& w = ShowDialog();
+  w.cmdHelp.button()->click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(FirstLine(helpLog), "") << "no viewer for a file that is not there";
+  EXPECT_EQ(editortest::MessageBoxLines(msgLog),
+            std::vector<std::string>{"host\t16\t错误\t帮助文件\"/opt/host/Help/PB_Bas_zh-cn.chm\"不存在"});
 }
 
 TEST_F(RuleEditorShell, TheRulePaneOpensReadOnlyAndBlank) {
