@@ -102,7 +102,16 @@ ClientFactory RequestClients(std::string connect, std::string cardPrefix, bool d
                              bool save) {
   return [=](int client) -> Request {
     auto bill = std::make_shared<HostBill>(connect, ClientCard(cardPrefix, distinct, client));
-    return [bill, save] { return !bill->Number(save).empty(); };
+    if (!save) return [bill] { return !bill->Number(false).empty(); };
+    // Codes of one key have one width, so each saving request of a client must give a
+    // code above its last one: a request that issued nothing new counts as failed.
+    auto last = std::make_shared<std::string>();
+    return [bill, last] {
+      std::string code = bill->Number(true);
+      if (code.empty() || code <= *last) return false;
+      *last = std::move(code);
+      return true;
+    };
   };
 }
 

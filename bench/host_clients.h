@@ -38,7 +38,8 @@ class HostBill {
 };
 
 // Clients that call GetNumber, saving or previewing, each on a bill type of its own
-// (cardPrefix + client number) or all on cardPrefix + "0".
+// (cardPrefix + client number) or all on cardPrefix + "0". A saving request fails unless
+// its code is above the client's previous one.
 ClientFactory RequestClients(std::string connect, std::string cardPrefix, bool distinct, bool save);
 
 // A client that calls DataSynchronization over the table's code column.

@@ -23,7 +23,7 @@ bool Call(const Request& request) {
 
 Sample RunClients(const ClientFactory& make, int clients, double seconds) {
   std::vector<std::vector<double>> latencies(clients);
-  std::atomic<long> failures{0};
+  std::atomic<long> failures{0}, untimedFailures{0};
   std::atomic<int> ready{0};
   std::atomic<bool> go{false};
   Clock::time_point start;
@@ -34,9 +34,9 @@ Sample RunClients(const ClientFactory& make, int clients, double seconds) {
       try {
         request = make(c);
       } catch (...) {
-        ++failures;
+        ++untimedFailures;
       }
-      if (request && !Call(request)) ++failures;  // warm-up: connections, first rows
+      if (request && !Call(request)) ++untimedFailures;  // warm-up: connections, first rows
       ++ready;
       while (!go) std::this_thread::yield();
       if (!request) return;
@@ -63,8 +63,9 @@ Sample RunClients(const ClientFactory& make, int clients, double seconds) {
   std::sort(all.begin(), all.end());
   Sample s;
   s.requests = static_cast<long>(all.size());
-  s.failures = failures;
-  s.rps = elapsed > 0 ? static_cast<double>(all.size()) / elapsed : 0;
+  s.failures = failures + untimedFailures;
+  // A failed request may return at once: counting it would make a broken case look fast.
+  s.rps = elapsed > 0 ? static_cast<double>(s.requests - failures) / elapsed : 0;
   if (!all.empty()) {
     s.p50 = all[all.size() / 2];
     s.p99 = all[std::min(all.size() - 1, all.size() * 99 / 100)];

@@ -94,10 +94,12 @@ std::string FileSystemOf(const std::string& dir) {
   return fs.f_type == 0x01021994 ? "tmpfs" : "not tmpfs";
 }
 
-void Goal(const std::string& name, const std::string& measured, bool met,
-          const std::string& target) {
+// A goal whose cases had failed requests is missed whatever its figure says.
+void Goal(const std::string& name, std::string measured, bool met, const std::string& target,
+          long failures = 0) {
+  if (failures > 0) measured += "; " + std::to_string(failures) + " requests failed";
   std::printf("goal %s: %s (target %s) %s\n", name.c_str(), measured.c_str(), target.c_str(),
-              met ? "met" : "missed");
+              met && failures == 0 ? "met" : "missed");
 }
 
 // ---- cases ---------------------------------------------------------------------------
@@ -140,6 +142,11 @@ class Cases {
       return ref.rps > 0 ? s.rps / ref.rps : 0;
     }));
   }
+  long Failures(int i) const {
+    long n = 0;
+    for (const Sample& s : list_[i].samples) n += s.failures;
+    return n;
+  }
   Spread Field(int i, double Sample::*field) const {
     std::vector<double> v;
     for (const Sample& s : list_[i].samples) v.push_back(s.*field);
@@ -151,8 +158,8 @@ class Cases {
     std::printf("|---|---|---|---|---|---|---|---|\n");
     for (size_t i = 0; i < list_.size(); ++i) {
       const Case& c = list_[i];
-      long failures = 0, requests = 0;
-      for (const Sample& s : c.samples) failures += s.failures, requests += s.requests;
+      long requests = 0;
+      for (const Sample& s : c.samples) requests += s.requests;
       const std::string ratio =
           c.reference >= 0 ? WithRange(Ratio(static_cast<int>(i), c.reference), 2) : "";
       std::printf("| %s | %s | %s | %s | %s | %s | %s | %ld of %ld |\n", c.setup.c_str(),
@@ -161,7 +168,7 @@ class Cases {
                       .c_str(),
                   Grouped(Field(i, &Sample::p99).median, DecimalsFor(Field(i, &Sample::p99).median))
                       .c_str(),
-                  ratio.c_str(), failures, requests);
+                  ratio.c_str(), Failures(static_cast<int>(i)), requests);
     }
   }
 
@@ -401,6 +408,22 @@ int Main(int argc, char** argv) {
                                                  "20261200000001", "2026-12-16")));
 
   cases.Run(o);
+  pqdb::Connection::ClosePooled();
+
+  // The synchronisation must have raised the counter past the largest code of the
+  // document's prefix (202612): code i of the table has the prefix of month i % 12 + 1
+  // and the serial (i - 1) / 12 + 1.
+  const long lastOfPrefix = o.syncCodes - (o.syncCodes - 11) % 12;
+  char largest[32];
+  std::snprintf(largest, sizeof largest, "202612%08ld", (lastOfPrefix - 1) / 12 + 1);
+  for (const Account* a : syncs) {
+    const std::string next = HostBill(a->connect, "BA0").Number(false);
+    std::printf(
+        "%s: after the synchronisation the next code of (a) is %s, the table's largest "
+        "code of that prefix %s: %s\n",
+        a->setup.c_str(), next.c_str(), largest,
+        next > std::string(largest) ? "raised" : "NOT RAISED");
+  }
 
   std::printf(
       "\n%d rounds of %.1f s per case; medians with the range over the rounds; ratio: "
@@ -432,7 +455,9 @@ int Main(int argc, char** argv) {
   // Goals.
   for (const Scale& s : scales) {
     Spread worst;
+    long failures = 0;
     for (int r = 0; r < 2; ++r) {
+      failures += cases.Failures(s.small[r]) + cases.Failures(s.large[r]);
       const Spread cost = SpreadOf(
           cases.PerRound(s.large[r], s.small[r], [](const Sample& large, const Sample& small) {
             return large.rps > 0 ? small.rps / large.rps : 1e9;
@@ -441,7 +466,7 @@ int Main(int argc, char** argv) {
     }
     Goal(s.engine + " lookup at " + largeLabel,
          WithRange(worst, 2) + "× the cost at " + smallLabel + ", worse of (a) and (b)",
-         worst.median <= 1.5, "≤ 1.5×");
+         worst.median <= 1.5, "≤ 1.5×", failures);
   }
   if (pg) {
     // The native single statement shows how far one round trip can take it on this storage.
@@ -449,22 +474,23 @@ int Main(int argc, char** argv) {
     Goal("PostgreSQL saving request, 1 client",
          WithRange(r, 2) + "× the 4-statement transaction (the native single statement: " +
              WithRange(cases.Ratio(pgSingle, pgRef), 2) + "×)",
-         r.median >= 1.3, "≥ 1.3×");
+         r.median >= 1.3, "≥ 1.3×", cases.Failures(pgA) + cases.Failures(pgRef));
   }
   const Spread disk = cases.Ratio(sqliteDiskA, sqliteDiskRef);
   Goal("SQLite saving request on disk, 1 client", WithRange(disk, 2) + "× the native transaction",
-       disk.median >= 0.8, "≥ 0.8×");
+       disk.median >= 0.8, "≥ 0.8×", cases.Failures(sqliteDiskA) + cases.Failures(sqliteDiskRef));
   const Spread tmpfs = cases.Ratio(sqliteTmpfsA, sqliteTmpfsRef);
   Goal("SQLite saving request on tmpfs, 1 client", WithRange(tmpfs, 2) + "× the native transaction",
-       tmpfs.median >= 0.7, "≥ 0.7×");
+       tmpfs.median >= 0.7, "≥ 0.7×",
+       cases.Failures(sqliteTmpfsA) + cases.Failures(sqliteTmpfsRef));
   for (const auto& [a, m] : memory) {
     const double growth = m.total - m.first;
     char text[96];
     std::snprintf(text, sizeof text, "%.1f MB from %s to %s saving requests", growth,
                   Grouped(static_cast<double>(o.memoryFirst), 0).c_str(),
                   Grouped(static_cast<double>(o.memoryTotal), 0).c_str());
-    Goal(std::string(a->sqlite ? "SQLite" : "PostgreSQL") + " memory growth", text,
-         growth <= 5.0 && m.failures == 0, "≤ 5 MB, no request failed");
+    Goal(std::string(a->sqlite ? "SQLite" : "PostgreSQL") + " memory growth", text, growth <= 5.0,
+         "≤ 5 MB", m.failures);
   }
   for (const auto& [a, p] : previews) {
     char text[128];
