@@ -34,12 +34,12 @@ std::string Numbers(long n) {
 
 Account SqliteAccount(std::string setup, const std::string& dir, const std::string& name) {
   const std::string file = dir + "/" + name + ".db";
-  return {std::move(setup), true, "sqlite3://db=" + file, file};
+  return {std::move(setup), name, true, "sqlite3://db=" + file, file};
 }
 
 Account PgAccount(std::string setup, const std::string& server, const std::string& name) {
   const std::string conninfo = "dbname=" + name + " " + server;
-  return {std::move(setup), false, "postgresql://" + conninfo, conninfo};
+  return {std::move(setup), name, false, "postgresql://" + conninfo, conninfo};
 }
 
 void CreateBenchAccount(const Account& account, int billTypes) {

@@ -7,6 +7,7 @@ namespace pqbench {
 
 struct Account {
   std::string setup;  // how the table names it: "SQLite disk", "PostgreSQL", …
+  std::string name;   // the database name, PQDATA_<account>_<year>
   bool sqlite = false;
   std::string connect;  // the component's connection string
   std::string native;   // the same database for the native clients: file or libpq conninfo

@@ -187,11 +187,11 @@ void Register(const char* path) {
 
 // One saving request of each rule: makes the counter rows the lock holder needs and shows
 // that the documents the host fills in give codes.
-void Probe(const Account& a, const std::string& rows = "") {
+void Probe(const Account& a) {
   HostBill ba(a.connect, "BA0"), bb(a.connect, "BB0");
   const std::string codeA = ba.Number(true), codeB = bb.Number(true);
-  std::printf("%s%s: (a) %s, (b) %s\n", a.setup.c_str(), rows.c_str(), codeA.c_str(),
-              codeB.c_str());
+  std::printf("%s, %s: first codes (a) %s, (b) %s\n", a.setup.c_str(), a.name.c_str(),
+              codeA.c_str(), codeB.c_str());
   if (codeA.empty() || codeB.empty()) {
     std::fprintf(stderr, "pqbench: a request of the probe failed on %s\n", a.setup.c_str());
     std::exit(1);
@@ -318,18 +318,20 @@ int Main(int argc, char** argv) {
   for (const Account* a : syncs) AddBusinessCodes(*a, o.syncCodes);
   pqdb::Connection::ClosePooled();
 
-  std::printf(
-      "SQLite synchronous=%d (disk, tmpfs); storage of --sqlite-dir: %s, of --tmpfs-dir: %s\n",
-      SqliteSynchronous(sqliteDisk.native), FileSystemOf(o.sqliteDir).c_str(),
-      FileSystemOf(o.tmpfsDir).c_str());
+  std::printf("SQLite: synchronous=%d on a new connection; --sqlite-dir on %s, --tmpfs-dir on %s\n",
+              SqliteSynchronous(sqliteDisk.native), FileSystemOf(o.sqliteDir).c_str(),
+              FileSystemOf(o.tmpfsDir).c_str());
   if (pg)
     std::printf("PostgreSQL %s: fsync=%s, synchronous_commit=%s; async: synchronous_commit=%s\n",
                 PgSetting(pgMain, "server_version").c_str(), PgSetting(pgMain, "fsync").c_str(),
                 PgSetting(pgMain, "synchronous_commit").c_str(),
                 PgSetting(pgSmall, "synchronous_commit").c_str());
   for (size_t i = 0; i < smalls.size(); ++i)
-    std::printf("%s: %ld and %ld counter rows\n", smalls[i]->setup.c_str(),
-                CountCounterRows(*smalls[i]), CountCounterRows(*larges[i]));
+    std::printf("%s: %s counter rows in %s, %s in %s\n", smalls[i]->setup.c_str(),
+                Grouped(static_cast<double>(CountCounterRows(*smalls[i])), 0).c_str(),
+                smalls[i]->name.c_str(),
+                Grouped(static_cast<double>(CountCounterRows(*larges[i])), 0).c_str(),
+                larges[i]->name.c_str());
   pqdb::Connection::ClosePooled();
 
   // Memory first, before client threads raise the peak with their stacks.
