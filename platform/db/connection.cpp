@@ -33,19 +33,13 @@ auto Guarded(Connection::Impl& impl, F&& f) -> decltype(f()) {
   }
 }
 
-#ifdef PQ_TEST_HOOKS
 StatementObserver statementObserver = nullptr;
-#endif
 
 void CheckStatement(std::string_view sql, const std::vector<Variant>& params) {
   if (detail::HasSecondStatement(sql))
     throw DbError(DbError::Kind::Statement,
                   "Only one statement can run at a time; use ExecuteScript for a script.");
-#ifdef PQ_TEST_HOOKS
   if (statementObserver != nullptr) statementObserver(sql, params);
-#else
-  (void)params;
-#endif
 }
 
 }  // namespace
@@ -116,13 +110,11 @@ std::vector<std::pair<std::string, std::string>> Connection::Properties() const 
   return impl_->Properties();
 }
 
-#ifdef PQ_TEST_HOOKS
 StatementObserver SetStatementObserverForTesting(StatementObserver observer) {
   StatementObserver before = statementObserver;
   statementObserver = observer;
   return before;
 }
-#endif
 
 void Connection::ClosePooled(const std::string& connectString) {
   detail::CloseIdle(connectString);
