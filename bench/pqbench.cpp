@@ -452,6 +452,15 @@ int Main(int argc, char** argv) {
         Grouped(static_cast<double>(o.memoryFirst), 0).c_str(), m.total,
         Grouped(static_cast<double>(o.memoryTotal), 0).c_str(), m.failures,
         m.reset ? "" : "; the peak could not be reset and counts from the start");
+  // On tmpfs a commit costs next to nothing, so the difference is the request's own work.
+  const Spread overhead =
+      SpreadOf(cases.PerRound(sqliteTmpfsA, sqliteTmpfsRef, [](const Sample& s, const Sample& ref) {
+        return s.rps > 0 && ref.rps > 0 ? 1e6 / s.rps - 1e6 / ref.rps : 0;
+      }));
+  std::printf(
+      "SQLite tmpfs, 1 client: a saving request of (a) takes %s µs more than the native "
+      "transaction\n",
+      WithRange(overhead, 1).c_str());
   std::printf("load average at the end: %s\n\n", ReadFirstLine("/proc/loadavg").c_str());
 
   // Goals.
