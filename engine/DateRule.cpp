@@ -1,6 +1,9 @@
 #include "engine/DateRule.h"
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
+#include <string>
 
 #include "platform/com/dispatch.h"  // completes the types a Variant holds
 
@@ -37,10 +40,13 @@ bool ReadTimeOfDay(const std::string& s, pqcom::DateParts* p) {
   return true;
 }
 
+// Compares ASCII letters only, whatever the process locale, so no byte of a multi-byte
+// character can ever match a token.
 bool StartsWithNoCase(const std::string& s, size_t pos, const char* token) {
   for (size_t i = 0; token[i]; ++i) {
     if (pos + i >= s.size()) return false;
-    if (std::toupper(static_cast<unsigned char>(s[pos + i])) != token[i]) return false;
+    const char c = s[pos + i];
+    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != token[i]) return false;
   }
   return true;
 }
@@ -95,21 +101,28 @@ bool ParseDocumentDate(const std::string& value, pqcom::DateParts* parts) {
 }
 
 std::string FormatDate(const pqcom::DateParts& date, const std::string& pattern) {
+  // Longest first, so "yyyy" is not read as two "yy" and "mm" not as two "m".
+  const struct {
+    const char* token;
+    std::string text;
+  } tokens[] = {
+      {"YYYY", FourDigits(date.year)}, {"YYY", FourDigits(date.year)},
+      {"YY", TwoDigits(date.year % 100)},
+      {"MM", TwoDigits(date.month)},   {"M", std::to_string(date.month)},
+      {"DD", TwoDigits(date.day)},     {"D", std::to_string(date.day)},
+  };
   std::string out;
   size_t i = 0;
   while (i < pattern.size()) {
-    if (StartsWithNoCase(pattern, i, "YYYY")) {
-      out += FourDigits(date.year);
-      i += 4;
-    } else if (StartsWithNoCase(pattern, i, "MM")) {
-      out += TwoDigits(date.month);
-      i += 2;
-    } else if (StartsWithNoCase(pattern, i, "DD")) {
-      out += TwoDigits(date.day);
-      i += 2;
-    } else {
+    const auto* match = std::find_if(std::begin(tokens), std::end(tokens), [&](const auto& t) {
+      return StartsWithNoCase(pattern, i, t.token);
+    });
+    if (match == std::end(tokens)) {
       out += pattern[i++];
+      continue;
     }
+    out += match->text;
+    i += std::char_traits<char>::length(match->token);
   }
   return out;
 }

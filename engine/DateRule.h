@@ -20,7 +20,14 @@ bool ParseDocumentDateTime(const std::string& value, pqcom::DateParts* parts);
 // The same, keeping the date alone (time of day zero).
 bool ParseDocumentDate(const std::string& value, pqcom::DateParts* parts);
 
-// Writes the date in a pattern: the tokens YYYY (four-digit year), MM (two-digit month)
-// and DD (two-digit day) are replaced, in either letter case; every other character of
-// the pattern stays as it is. "YYYYMM" gives "200508", "YYYY-MM" gives "2005-08".
+// Writes the date in a pattern. The date tokens, in either letter case and the longest
+// first at each place:
+//   yyyy  the four-digit year       yy  the two-digit year
+//   mm    the two-digit month       m   the month without a leading zero
+//   dd    the two-digit day         d   the day without a leading zero
+// Every other character is copied: "YYYYMM" gives "200508", "yy-m-d" "05-8-3", "年" "年".
+// "yyy" is the four-digit year as well: a run of three is a year mistyped, and two digits
+// followed by a letter y would put a letter into document codes. Longer runs are read
+// from the left ("mmm" is "mm" then "m"); month and weekday names are never written, as
+// they would change a code with the language.
 std::string FormatDate(const pqcom::DateParts& date, const std::string& pattern);

@@ -95,15 +95,51 @@ TEST(FormatDateTest, ReplacesTheTokensAndKeepsEverythingElse) {
   d.year = 2005;
   d.month = 8;
   d.day = 3;
-  EXPECT_EQ(FormatDate(d, "YYYY"), "2005");
-  EXPECT_EQ(FormatDate(d, "YYYYMM"), "200508");
-  EXPECT_EQ(FormatDate(d, "YYYYMMDD"), "20050803");
-  EXPECT_EQ(FormatDate(d, "MM"), "08");
-  EXPECT_EQ(FormatDate(d, "DD"), "03");
-  EXPECT_EQ(FormatDate(d, "YYYY-MM"), "2005-08");
-  EXPECT_EQ(FormatDate(d, "yyyy/mm/dd"), "2005/08/03");
-  EXPECT_EQ(FormatDate(d, "Q"), "Q");
-  EXPECT_EQ(FormatDate(d, ""), "");
+  pqcom::DateParts late;
+  late.year = 1999;
+  late.month = 12;
+  late.day = 31;
+  const struct {
+    const char* pattern;
+    const char* expected;
+    const char* lateExpected;
+  } cases[] = {
+      // The fixed patterns of the date rules.
+      {"YYYY", "2005", "1999"},
+      {"YYYYMM", "200508", "199912"},
+      {"YYYYMMDD", "20050803", "19991231"},
+      {"MM", "08", "12"},
+      {"DD", "03", "31"},
+      // Every token, in either letter case.
+      {"yymmdd", "050803", "991231"},
+      {"YY", "05", "99"},
+      {"yy", "05", "99"},
+      {"Yy", "05", "99"},
+      {"m", "8", "12"},
+      {"d", "3", "31"},
+      {"yyyy-m-d", "2005-8-3", "1999-12-31"},
+      {"yyyy/mm/dd", "2005/08/03", "1999/12/31"},
+      {"YYYY-MM", "2005-08", "1999-12"},
+      // The longest token first; a run of three y is the four-digit year.
+      {"yyy", "2005", "1999"},
+      {"yyyyy", "2005y", "1999y"},
+      {"yyyyyy", "200505", "199999"},
+      {"mmm", "088", "1212"},
+      {"ddd", "033", "3131"},
+      {"mmdd", "0803", "1231"},
+      {"md", "83", "1231"},
+      // Other characters stay as they are, multi-byte characters included.
+      {"y", "y", "y"},
+      {"Q", "Q", "Q"},
+      {"", "", ""},
+      {"yyyy年mm月", "2005年08月", "1999年12月"},
+      {"年", "年", "年"},
+      {"No.yy", "No.05", "No.99"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FormatDate(d, c.pattern), c.expected) << c.pattern;
+    EXPECT_EQ(FormatDate(late, c.pattern), c.lateExpected) << c.pattern;
+  }
 }
 
 }  // namespace
