@@ -112,6 +112,15 @@ clsBillNumber& clsBillComponent::Engine() {
   return *m_BillNumber;
 }
 
+clsBillNumber* clsBillComponent::LoadedEngine() {
+  clsBillNumber& engine = Engine();
+  if (m_Loaded) return &engine;
+  // The engine of a failed InitBill holds an empty rule; counting by it would make
+  // counter rows under no bill type's rule.
+  SetLastErr(billerr::kNoRule);
+  return nullptr;
+}
+
 void clsBillComponent::put_ConnectString(const std::string& New_CnnString) {
   m_CnnString = New_CnnString;
 }
@@ -169,18 +178,22 @@ bool clsBillComponent::InitBill(const std::string& strConnect, std::string& strB
   m_CnnString = strConnect;
   m_BillName = strBillName;
   m_BillNumber = pqcom::MakeObject<clsBillNumber>();
-  return m_BillNumber->Initlize(m_CnnString, m_BillName);
+  m_Loaded = false;
+  m_Loaded = m_BillNumber->Initlize(m_CnnString, m_BillName);
+  return m_Loaded;
 }
 
 std::string clsBillComponent::GetNumber(const std::string& strXML, bool bSaveAndValidate) {
   Module().gWithOutMTS = false;
-  return Engine().GetNumber(strXML, bSaveAndValidate);
+  clsBillNumber* engine = LoadedEngine();
+  return engine ? engine->GetNumber(strXML, bSaveAndValidate) : std::string();
 }
 
 std::string clsBillComponent::GetNumberWithOutMTS(const std::string& strXML,
                                                   bool bSaveAndValidate) {
   Module().gWithOutMTS = true;
-  return Engine().GetNumber(strXML, bSaveAndValidate);
+  clsBillNumber* engine = LoadedEngine();
+  return engine ? engine->GetNumber(strXML, bSaveAndValidate) : std::string();
 }
 
 std::int32_t clsBillComponent::GetLastErrorA() { return GetLastErr(); }
@@ -189,7 +202,9 @@ bool clsBillComponent::DataSynchronization(const std::string& sTableName,
                                            const std::string& sFieldName,
                                            const std::string& sVoucherCode,
                                            const std::string& sSeed, const std::string& strWhere) {
-  return Engine().DataSynchronizationA(sTableName, sFieldName, sVoucherCode, sSeed, strWhere);
+  clsBillNumber* engine = LoadedEngine();
+  return engine && engine->DataSynchronizationA(sTableName, sFieldName, sVoucherCode, sSeed,
+                                                strWhere);
 }
 
 Variant clsBillComponent::SetAuth(ComPtr<IDispatch>& oLogin) {

@@ -133,6 +133,14 @@ class clsBillNumber : public pqcom::DispatchObject<_clsBillNumber, clsBillNumber
   clsSingle* FindSingle(const std::string& cContent) const;
   std::string BuildPrefixElement(const std::string& cContent, std::int32_t nLen,
                                  const std::string& Rule);
+  // Prefix value conversion (clsBillNumber_Convert.cpp).
+  // ConverContrapose, except that a lookup the database could not run (pqdb::DbError:
+  // connection lost, table missing, permission refused, lock time-out) raises that error
+  // instead of giving "": only a lookup that ran and found nothing gives "".
+  std::string ConvertValue(const std::string& cContent, const std::string& Rule,
+                           const std::string& cSeed);
+  // GetAccIDandYear, except that a read the database could not run raises its DbError.
+  bool ReadAccIDandYear();
   // Number request (clsBillNumber_Number.cpp).
   std::string FitToLength(const std::string& text, std::int32_t nLen) const;
   std::string GetSeedFromXml(const pqxml::Document* doc, const std::string& cContent) const;

@@ -110,6 +110,15 @@ std::string clsBillNumber::ConverContrapose(const std::string& cContent, std::in
                                             const std::string& Rule,
                                             const std::string& cSeed) {
   try {
+    return ConvertValue(cContent, Rule, cSeed);
+  } catch (...) {
+    return {};
+  }
+}
+
+std::string clsBillNumber::ConvertValue(const std::string& cContent, const std::string& Rule,
+                                        const std::string& cSeed) {
+  try {
     const clsSingle* single = FindSingle(cContent);
     if (!single) return {};
     // Kinds over the same archive share their codes: the key is the archive's name, or
@@ -154,7 +163,7 @@ std::string clsBillNumber::ConverContrapose(const std::string& cContent, std::in
       }
       case prefixkind::kPeriod: {
         std::string period;
-        if (GetAccIDandYear()) {
+        if (ReadAccIDandYear()) {
           // The date reads as for the date prefix; its time of day takes part, so a
           // document late on a period's last day may lie after the period's end.
           pqcom::DateParts when;
@@ -178,6 +187,8 @@ std::string clsBillNumber::ConverContrapose(const std::string& cContent, std::in
       default:
         return cSeed;
     }
+  } catch (const pqdb::DbError&) {
+    throw;
   } catch (...) {
     return {};
   }
@@ -191,6 +202,14 @@ std::string clsBillNumber::GetContrapose(const std::string& cContent, const std:
 }
 
 bool clsBillNumber::GetAccIDandYear() {
+  try {
+    return ReadAccIDandYear();
+  } catch (...) {
+    return false;
+  }
+}
+
+bool clsBillNumber::ReadAccIDandYear() {
   ModuleState& m = Module();
   if (!TrimBlanks(m.gAccID).empty() && !TrimBlanks(m.gYear).empty()) return true;
   try {
@@ -205,6 +224,8 @@ bool clsBillNumber::GetAccIDandYear() {
       m.gAccID = NullToStr(rs.Field("cacc_id"));
       m.gYear = NullToStr(rs.Field("iYear"));
     }
+  } catch (const pqdb::DbError&) {
+    throw;
   } catch (...) {
     return false;
   }

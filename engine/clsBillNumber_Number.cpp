@@ -8,6 +8,7 @@
 #include "engine/SystemBeep.h"
 #include "engine/clsBillNumber.h"
 #include "engine/clsSingle.h"
+#include "platform/db/connection.h"
 #include "platform/text/ansi.h"
 #include "platform/xml/document.h"
 
@@ -26,6 +27,25 @@ std::string clsBillNumber::GetNumber(const std::string& xmlString, bool bSaveAnd
   std::array<std::string, 3> values;
   std::array<std::string, 3> parts;
 
+  // A request that cannot end in a code fails before anything is looked up or counted:
+  // every failure after the counter step would leave a number spent.
+  for (const Slot& slot : slots) {
+    if (!slot.kind.empty() && slot.len > billerr::kMaxPartLength) {
+      SetLastErr(billerr::kLengthTooLarge);
+      return {};
+    }
+  }
+  if (GlideLen > billerr::kMaxPartLength) {
+    SetLastErr(billerr::kLengthTooLarge);
+    return {};
+  }
+  // No serial fits in a width of 0 or less.
+  if (GlideLen <= 0) {
+    SystemBeep();
+    SetLastErr(billerr::kSerialTooLong);
+    return {};
+  }
+
   for (std::size_t i = 0; i < slots.size(); ++i) {
     const Slot& slot = slots[i];
     if (slot.kind.empty()) continue;
@@ -34,7 +54,14 @@ std::string clsBillNumber::GetNumber(const std::string& xmlString, bool bSaveAnd
       SetLastErr(billerr::kNoPrefixValue);
       return {};
     }
-    parts[i] = ConverContrapose(slot.kind, slot.len, slot.rule, values[i]);
+    try {
+      parts[i] = ConvertValue(slot.kind, slot.rule, values[i]);
+    } catch (const pqdb::DbError&) {
+      // A lookup that could not run is no missing row: the value must not stand in for
+      // a code the database would have given.
+      SetLastErr(billerr::kNoSerial);
+      return {};
+    }
     if (parts[i].empty()) {
       SetLastErr(billerr::kPrefixNotConverted);
       parts[i] = FitToLength(values[i], slot.len);
@@ -47,9 +74,13 @@ std::string clsBillNumber::GetNumber(const std::string& xmlString, bool bSaveAnd
     const clsSingle* basis = FindSingle(Glide);
     if (basis != nullptr && basis->iContentType == prefixkind::kDate) {
       // The key follows the document's own date, so a period starts a counter of its
-      // own; a value that is no date keys by the zero date.
+      // own. A value that is no date has no period: keyed by any stand-in date it would
+      // share that date's counter, and two documents would get one code.
       pqcom::DateParts date;
-      ParseDocumentDate(values[glide - 1], &date);
+      if (!ParseDocumentDate(values[glide - 1], &date)) {
+        SetLastErr(billerr::kBasisNotDate);
+        return {};
+      }
       key = FormatDate(date, GetDateFormat(GlideRule));
     }
   }
@@ -61,13 +92,14 @@ std::string clsBillNumber::GetNumber(const std::string& xmlString, bool bSaveAnd
     return {};
   }
 
-  std::string code = parts[0] + parts[1] + parts[2];
+  // The counter's number only outgrows the serial length once the counter has passed the
+  // last number of that width; the number it just issued is then spent.
   if (static_cast<std::int64_t>(pqtext::CharCount(serial)) > GlideLen) {
     SystemBeep();
     SetLastErr(billerr::kSerialTooLong);
     return {};
   }
-  return code + ZeroPadLeft(serial, GlideLen);
+  return parts[0] + parts[1] + parts[2] + ZeroPadLeft(serial, GlideLen);
 }
 
 std::string clsBillNumber::FitToLength(const std::string& text, std::int32_t nLen) const {

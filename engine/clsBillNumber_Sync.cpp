@@ -121,7 +121,9 @@ bool clsBillNumber::DataSynchronizationA(const std::string& sTableName,
     // Compared as text, character by character: "9" is above "10", any text above "".
     const std::string maximum = firstMax > secondMax ? firstMax : secondMax;
 
-    std::string key = ConverContrapose(Glide, GlideLen, GlideRule, sSeed);
+    // A lookup that could not run fails the synchronisation (its DbError below): the seed
+    // would otherwise stand in for the key, and another key's counter would be raised.
+    std::string key = ConvertValue(Glide, GlideRule, sSeed);
     if (key.empty()) key = sSeed;
 
     const std::string next = GetGlideNumber(key, false, "");

@@ -149,9 +149,36 @@ TEST_P(NumberRequest, RulesAndDocumentsGiveCodes) {
          e.GlideLen = 0;
        },
        {{{{"cDept", "D1"}}, "", billerr::kSerialTooLong}, {{{"cDept", "D1"}}, "", billerr::kSerialTooLong}},
-       {"<null>"},
+       {},  // no serial fits: none is spent
        nullptr,
        2},
+      {"lengths of a million characters and more fail before anything is counted",
+       [](clsBillNumber& e) {
+         Slot1(e, "cCusCode", 2147483647);
+         e.Prefix2 = "cDept";
+         e.Prefix2Len = 2;
+       },
+       {{{{"cCusCode", "C009"}, {"cDept", "D1"}}, "", billerr::kLengthTooLarge},
+        {{{"cCusCode", "C001"}, {"cDept", "D1"}}, "", billerr::kLengthTooLarge, false}},
+       {}},
+      {"a serial length beyond the bound",
+       [](clsBillNumber& e) {
+         Slot1(e, "cDept", 2);
+         e.GlideLen = billerr::kMaxPartLength + 1;
+       },
+       {{{{"cDept", "D1"}}, "", billerr::kLengthTooLarge}},
+       {}},
+      {"lengths at the bound, and an unused slot's length, are honoured",
+       [](clsBillNumber& e) {
+         Slot1(e, "cCusCode", billerr::kMaxPartLength);
+         e.Prefix2Len = 2147483647;
+         e.GlideLen = billerr::kMaxPartLength;
+       },
+       {{{{"cCusCode", "C009"}},
+         std::string(billerr::kMaxPartLength - 4, '0') + "C009" +
+             std::string(billerr::kMaxPartLength - 1, '0') + "1",
+         billerr::kPrefixNotConverted}},
+       {"<null>"}},
       {"a counter that holds no number",
        [](clsBillNumber& e) { Slot1(e, "cDept", 2); },
        {{{{"cDept", "D1"}}, "", billerr::kNoSerial}},
@@ -276,10 +303,24 @@ TEST_P(NumberRequest, RulesAndDocumentsGiveCodes) {
        [](clsBillNumber& e) { DateBasis(e, "DD"); },
        {{{{"dDate", "2005-08-10"}}, "2005080001"}, {{{"dDate", "2005-09-10"}}, "2005090002"}},
        {"10"}},
-      {"a date basis value that is no date keys by the zero date",
-       [](clsBillNumber& e) { DateBasis(e, "月"); },
-       {{{{"dDate", "someday"}}, "someda0001", billerr::kPrefixNotConverted}},
-       {"189912"}},
+      {"a date basis value that is no date issues no code",
+       [](clsBillNumber& e) { DateBasis(e, "年"); },
+       {{{{"dDate", "2025-03-01"}}, "2025030001"},
+        {{{"dDate", "2025-02-29"}}, "", billerr::kBasisNotDate},
+        {{{"dDate", "2025-02-29"}}, "", billerr::kBasisNotDate, false},
+        {{{"dDate", "someday"}}, "", billerr::kBasisNotDate},
+        {{{"dDate", "1899-12-30"}}, "1899120001"}},
+       {"2025", "1899"}},
+      {"a date prefix that is no date, the basis another slot: the value stands in",
+       [](clsBillNumber& e) {
+         Slot1(e, "dDate", 6, "年月");
+         e.Prefix2 = "cDept";
+         e.Prefix2Len = 2;
+         e.Glide = "cDept";
+       },
+       {{{{"dDate", "2025-02-29"}, {"cDept", "D1"}}, "2025-0D10001", billerr::kPrefixNotConverted},
+        {{{"dDate", "2025-03-01"}, {"cDept", "D1"}}, "202503D10002"}},
+       {"D1"}},
   };
   for (const Case& c : cases) Run(c);
 }
