@@ -21,7 +21,7 @@ bool Call(const Request& request) {
 }
 }  // namespace
 
-Sample RunClients(const ClientFactory& make, int clients, double seconds) {
+Sample RunClients(const ClientFactory& make, int clients, double seconds, bool warmUp) {
   std::vector<std::vector<double>> latencies(clients);
   std::atomic<long> failures{0}, untimedFailures{0};
   std::atomic<int> ready{0};
@@ -36,7 +36,7 @@ Sample RunClients(const ClientFactory& make, int clients, double seconds) {
       } catch (...) {
         ++untimedFailures;
       }
-      if (request && !Call(request)) ++untimedFailures;  // warm-up: connections, first rows
+      if (warmUp && request && !Call(request)) ++untimedFailures;  // connections, first rows
       ++ready;
       while (!go) std::this_thread::yield();
       if (!request) return;

@@ -19,10 +19,11 @@ struct Sample {
   long requests = 0, failures = 0;
 };
 
-// Runs `clients` clients for `seconds`, after one untimed warm-up request each. Every
-// client makes at least one timed request, so a request longer than the time still counts.
-// A client whose factory throws counts one failure and makes no requests.
-Sample RunClients(const ClientFactory& make, int clients, double seconds);
+// Runs `clients` clients for `seconds`, after one untimed warm-up request each unless
+// warmUp is false. Every client makes at least one timed request, so a request longer than
+// the time still counts. A client whose factory throws counts one failure and makes no
+// requests.
+Sample RunClients(const ClientFactory& make, int clients, double seconds, bool warmUp = true);
 
 struct Spread {
   double median = 0, min = 0, max = 0;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,8 +38,10 @@ constexpr int kClients = 8;
 struct Options {
   std::string sqliteDir, tmpfsDir, pgServer;
   bool quick = false;
-  int rounds = 5;
-  double seconds = 1.0;  // per case and round
+  // Short samples in many rounds: the reference and the case of a ratio run within a second
+  // of each other, before the disk's commit time drifts.
+  int rounds = 10;
+  double seconds = 0.5;  // per case and round
   long memoryFirst = 1000, memoryTotal = 100000;
   long scaleRows = 100000, smallRows = 10;
   long syncCodes = 1000000;
@@ -50,6 +53,7 @@ struct Case {
   int clients = 1;
   ClientFactory make;
   int reference = -1;  // the case whose req/s this one's ratio is taken against
+  bool warmUp = true;  // one untimed request per client before each sample
   std::vector<Sample> samples;
 };
 
@@ -107,14 +111,16 @@ void Goal(const std::string& name, std::string measured, bool met, const std::st
 class Cases {
  public:
   int Add(std::string setup, std::string what, std::string load, int clients, ClientFactory make,
-          int reference = -1) {
-    list_.push_back({std::move(setup),
-                     std::move(what),
-                     std::move(load),
-                     clients,
-                     std::move(make),
-                     reference,
-                     {}});
+          int reference = -1, bool warmUp = true) {
+    Case c;
+    c.setup = std::move(setup);
+    c.what = std::move(what);
+    c.load = std::move(load);
+    c.clients = clients;
+    c.make = std::move(make);
+    c.reference = reference;
+    c.warmUp = warmUp;
+    list_.push_back(std::move(c));
     return static_cast<int>(list_.size()) - 1;
   }
 
@@ -123,7 +129,7 @@ class Cases {
       std::fprintf(stderr, "round %d of %d\n", round + 1, o.rounds);
       for (size_t k = 0; k < list_.size(); ++k) {
         Case& c = list_[round % 2 ? list_.size() - 1 - k : k];
-        c.samples.push_back(RunClients(c.make, c.clients, o.seconds));
+        c.samples.push_back(RunClients(c.make, c.clients, o.seconds, c.warmUp));
       }
     }
   }
@@ -259,6 +265,7 @@ Options ParseOptions(int argc, char** argv) {
   const char* quick = std::getenv("PQBENCH_QUICK");
   if (quick && *quick && std::strcmp(quick, "0") != 0) {
     o.quick = true;
+    o.rounds = 5;
     o.seconds = 0.2;
     o.memoryTotal = 10000;
     o.syncCodes = 100000;
@@ -407,7 +414,8 @@ int Main(int argc, char** argv) {
     syncCases.emplace_back(a->sqlite ? "SQLite" : "PostgreSQL",
                            cases.Add(a->setup, "synchronisation over " + codesLabel, "1", 1,
                                      SyncClients(a->connect, "BA0", kBusinessTable, kBusinessField,
-                                                 "20261200000001", "2026-12-16")));
+                                                 "20261200000001", "2026-12-16"),
+                                     -1, false));  // a second scan to warm up would double its time
 
   cases.Run(o);
   pqdb::Connection::ClosePooled();
@@ -495,7 +503,7 @@ int Main(int argc, char** argv) {
        tmpfs.median >= 0.7, "≥ 0.7×",
        cases.Failures(sqliteTmpfsA) + cases.Failures(sqliteTmpfsRef));
   for (const auto& [a, m] : memory) {
-    const double growth = m.total - m.first;
+    const double growth = std::round((m.total - m.first) * 10) / 10 + 0.0;  // never "-0.0"
     char text[96];
     std::snprintf(text, sizeof text, "%.1f MB from %s to %s saving requests", growth,
                   Grouped(static_cast<double>(o.memoryFirst), 0).c_str(),
