@@ -3,7 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
+
+#include <QPalette>
+#include <QTreeWidget>
 
 #include "editor/HostObjects.h"
 #include "engine/ModGolbalTesting.h"
@@ -99,6 +103,33 @@ std::string InstallFolderWithHelp(const std::string& localeId) {
   std::filesystem::create_directories(install + "/Help");
   std::ofstream(install + "/Help/PB_Bas_" + localeId + ".chm") << "help";
   return install;
+}
+
+void ExpectSelectedRowReadable(pqui::PqListView& list, QWidget* grabbed, const QImage& image) {
+  QTreeWidget* t = list.treeWidget();
+  ASSERT_NE(list.SelectedItem(), nullptr);
+  const QRect inList = t->visualItemRect(list.SelectedItem());
+  const QRect row(t->viewport()->mapTo(grabbed, inList.topLeft()), inList.size());
+  const QPalette pal = t->palette();
+  // Near a colour: anti-aliasing and the active and inactive shades differ a little.
+  auto near = [](QRgb p, QColor c) {
+    return std::abs(qRed(p) - c.red()) + std::abs(qGreen(p) - c.green()) + std::abs(qBlue(p) - c.blue()) <= 48;
+  };
+  const QColor highlight = pal.color(QPalette::Active, QPalette::Highlight);
+  const QColor text = pal.color(QPalette::Active, QPalette::HighlightedText);
+  int highlightPixels = 0, textPixels = 0, all = 0;
+  for (int y = row.top(); y <= row.bottom(); ++y) {
+    for (int x = row.left(); x <= row.right(); ++x) {
+      if (!image.rect().contains(x, y)) continue;
+      const QRgb p = image.pixel(x, y);
+      ++all;
+      if (near(p, highlight)) ++highlightPixels;
+      if (near(p, text)) ++textPixels;
+    }
+  }
+  EXPECT_GT(all, 0) << "the row is in the picture";
+  EXPECT_GT(highlightPixels, all / 2) << "the row is drawn in the selection colour";
+  EXPECT_GT(textPixels, 20) << "its text is drawn in the selection's text colour";
 }
 
 std::vector<std::string> MessageBoxLines(const std::string& log) {

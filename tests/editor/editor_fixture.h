@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+
 #include "editor/frmSetup.h"
 #include "editor/frmSetupWindow.h"
 #include "host/login/HostLogin.h"
@@ -63,6 +65,11 @@ const std::string& ProcessTempDir();
 // A host installation folder, in the process's folder, whose help file for the locale
 // exists; returns the folder.
 std::string InstallFolderWithHelp(const std::string& localeId);
+
+// The selected row of the list in a picture of the widget `grabbed` (which holds the
+// list): mostly the selection colour, with pixels of the selection's text colour in it,
+// so that its text is drawn and can be read.
+void ExpectSelectedRowReadable(pqui::PqListView& list, QWidget* grabbed, const QImage& image);
 
 // The lines written to the message-box log since the test began.
 std::vector<std::string> MessageBoxLines(const std::string& log);

@@ -230,6 +230,7 @@ struct SaveCheck {
   const char* constantRule;
   bool emptyThirdSlot;
   const char* message;  // the message line expected
+  const char* start = nullptr;  // the start value box (nullptr: as loaded)
 };
 
 class EditModeSaveCheck : public EditMode, public ::testing::WithParamInterface<SaveCheck> {};
@@ -243,6 +244,7 @@ TEST_P(EditModeSaveCheck, ARefusedRuleKeepsTheEditAndIsNotStored) {
   if (c.constantRule) w->txtRule[2].SetText(c.constantRule);
   for (std::int16_t k = 0; k < 4; ++k)
     if (c.len[k]) w->txtSize[k].SetText(c.len[k]);
+  if (c.start) w->txtStart.SetText(c.start);
   Press("save");
   EXPECT_EQ(Messages(), Texts{c.message});
   EXPECT_EQ(Stored("88", "Prefix1Len"), "3");
@@ -272,7 +274,19 @@ INSTANTIATE_TEST_SUITE_P(
         SaveCheck{"SerialZero", {nullptr, nullptr, nullptr, "0"}, nullptr, false,
                   "host\t16\t错误\t流水依据的长度不能为0\\n\\n请请核查后再试"},
         SaveCheck{"SerialOver20", {nullptr, nullptr, nullptr, "21"}, nullptr, false,
-                  "host\t16\t错误\t流水依据的长度不能超过20位!,请请核查后再试"}),
+                  "host\t16\t错误\t流水依据的长度不能超过20位!,请请核查后再试"},
+        // Nothing the engine could not number from is stored: a negative length is no
+        // length, a start value below zero or beyond the stored range no start.
+        SaveCheck{"ChosenKindWithNegativeLength", {"-3", nullptr, nullptr, nullptr}, nullptr, false,
+                  "host\t16\t错误\t前缀1的长度不能为0,请请核查后再试！"},
+        SaveCheck{"EmptySlotWithANegativeLength", {nullptr, nullptr, "-3", nullptr}, nullptr, true,
+                  "host\t16\t错误\t前缀3的长度不为0,请修改前缀长度或选择一个前缀!"},
+        SaveCheck{"SerialNegative", {nullptr, nullptr, nullptr, "-1"}, nullptr, false,
+                  "host\t16\t错误\t流水依据的长度不能为0\\n\\n请请核查后再试"},
+        SaveCheck{"StartBelowZero", {}, nullptr, false, "host\t64\t提示\t流水号不能小于0", "-5"},
+        SaveCheck{"StartRoundedBelowZero", {}, nullptr, false, "host\t64\t提示\t流水号不能小于0", "-1.5"},
+        SaveCheck{"StartBeyond32Bits", {}, nullptr, false,
+                  "host\t64\t提示\t流水号必须是0到2147483647之间的整数", "9999999999"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(EditMode, AConstantOfTwoDoubleByteCharactersTakesFourAndASerialOf20Passes) {
