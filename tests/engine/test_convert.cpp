@@ -8,6 +8,7 @@
 
 #include "engine/ModuleState.h"
 #include "engine/clsBillNumber.h"
+#include "platform/com/dispatch.h"
 #include "platform/com/error.h"
 #include "tests/support/account_test.h"
 
@@ -87,6 +88,19 @@ TEST_P(ConvertTest, ArchiveGivesItsContraposeCodeOrNothing) {
   EXPECT_EQ(Convert("kArch", "", "C003"), "");
   // Without an archive name the kind code itself is the contrapose key.
   EXPECT_EQ(Convert("kOwnKey", "", "C001"), "OWN");
+}
+
+// A host may pass a number where a text is expected: it arrives as the text a user would
+// type, so it finds the contrapose code stored for that text.
+TEST_P(ConvertTest, ANumberPassedByNameIsItsPlainDecimalText) {
+  Open()->Execute("INSERT INTO VoucherContrapose (cContent, cSeed, cCode) VALUES "
+                  "('kOwnKey', '100000', 'HT'), ('kOwnKey', '0.3', 'PT')");
+  const auto byName = [&](Variant value) {
+    return pqcom::CallMethod(bill.get(), "ConverContrapose", {"kOwnKey", 3, "", value}).ToText();
+  };
+  EXPECT_EQ(byName(100000.0), "HT");
+  EXPECT_EQ(byName(0.1 + 0.2), "PT");
+  EXPECT_EQ(byName(Variant::Currency(1000000000)), "HT");
 }
 
 TEST_P(ConvertTest, KindWithoutDefinitionGivesNothing) {
