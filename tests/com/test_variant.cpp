@@ -114,6 +114,10 @@ TEST(Variant, NumbersAsTheSystemWritesThem) {
       {Variant::Currency(-5), "-0.0005"},
   };
   for (const auto& [value, expected] : cases) EXPECT_EQ(value.ToText(), expected);
+  // The extremes of a double: the largest with its exponent, the smallest all plain.
+  EXPECT_EQ(Variant(std::numeric_limits<double>::max()).ToText(), "1.79769313486232E+308");
+  EXPECT_EQ(Variant(-std::numeric_limits<double>::denorm_min()).ToText(),
+            "-0." + std::string(323, '0') + "494065645841247");
 }
 
 TEST(Variant, NaNAndInfinityAreNoText) {
