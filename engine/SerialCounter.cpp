@@ -212,7 +212,9 @@ SerialCounter::Outcome SerialCounter::Attempt(const std::string& keyValue, bool 
 #ifdef PQ_TEST_HOOKS
     if (bSave) CallStepHook(CounterHookPoint::BeforeRead);
 #endif
-    cn = Connection::Open(connect_);
+    // The account alone: on SQLite the system database, shared by the folder's accounts,
+    // is then neither locked by this step nor waited for.
+    cn = Connection::Open(connect_, pqdb::Reach::AccountOnly);
     if (!withOutMTS)
       cn->BeginTrans(bSave ? pqdb::TransactionIntent::Write : pqdb::TransactionIntent::Read);
 

@@ -75,12 +75,32 @@ void RemoveSqliteFiles(const fs::path& file) {
 void CreateSqlite(const std::string& connectString, const std::string& params, bool withSample) {
   const fs::path file = SqlitePath(params);
   const std::string name = file.stem().string();
+  const fs::path system = file.parent_path() / "PQSYSTEM.db";
   std::error_code ec;
   bool created = false;
+  // The data layer opens an account only beside an existing system database; the tables
+  // come with the account's own (IF NOT EXISTS: the folder's other accounts share them).
+  bool systemCreated = false;
+  const auto makeSystem = [&] {
+    if (fs::exists(system, ec)) return;
+    std::ofstream(system, std::ios::binary);
+    systemCreated = true;
+  };
+  const auto dropSystem = [&] {
+    Connection::ClosePooled(connectString);
+    if (systemCreated) RemoveSqliteFiles(system);
+  };
   if (fs::exists(file, ec)) {
-    auto db = Connection::Open(connectString);
-    const auto tables = db->Query("SELECT count(*) AS n FROM main.sqlite_master WHERE type = 'table'");
-    if (tables.Field("n").ToLong() > 0) RefuseExisting(name);
+    makeSystem();
+    try {
+      auto db = Connection::Open(connectString);
+      const auto tables =
+          db->Query("SELECT count(*) AS n FROM main.sqlite_master WHERE type = 'table'");
+      if (tables.Field("n").ToLong() > 0) RefuseExisting(name);
+    } catch (...) {
+      dropSystem();
+      throw;
+    }
   } else {
     if (!file.parent_path().empty() && !fs::is_directory(file.parent_path(), ec))
       throw pqcom::ComError(pqcom::err::kInvalidProcedureCall,
@@ -88,15 +108,14 @@ void CreateSqlite(const std::string& connectString, const std::string& params, b
     // An empty file is an empty SQLite database; the layer opens only existing files.
     std::ofstream(file, std::ios::binary);
     created = true;
+    makeSystem();
   }
   try {
     auto db = Connection::Open(connectString);
     Fill(*db, sql::kSqliteAccount, sql::kSqliteSystem, withSample);
   } catch (...) {
-    if (created) {
-      Connection::ClosePooled(connectString);
-      RemoveSqliteFiles(file);
-    }
+    dropSystem();
+    if (created) RemoveSqliteFiles(file);
     throw;
   }
 }

@@ -51,13 +51,17 @@ Connection::Connection(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Connection::~Connection() { detail::ReturnToPool(std::move(impl_)); }
 
-std::unique_ptr<Connection> Connection::Open(const std::string& connectString) {
+std::unique_ptr<Connection> Connection::Open(const std::string& connectString, Reach reach) {
   const detail::ConnectTarget target = detail::ParseConnectString(connectString);
-  std::unique_ptr<Impl> impl = detail::TakePooled(connectString);
+  // A server session reaches both alike: one pool serves both.
+  const bool accountOnly = reach == Reach::AccountOnly && target.engine == Engine::SQLite;
+  std::unique_ptr<Impl> impl = detail::TakePooled(connectString, accountOnly);
   if (!impl) {
-    impl = target.engine == Engine::SQLite ? detail::OpenSqlite(connectString, target.params)
-                                           : detail::OpenPostgres(connectString, target.params);
+    impl = target.engine == Engine::SQLite
+               ? detail::OpenSqlite(connectString, target.params, accountOnly)
+               : detail::OpenPostgres(connectString, target.params);
     impl->poolKey = connectString;
+    impl->accountOnly = accountOnly;
   }
   return std::unique_ptr<Connection>(new Connection(std::move(impl)));
 }

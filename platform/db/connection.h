@@ -17,7 +17,8 @@
 // Engine settings, all read from the connection string:
 // - SQLite ("sqlite3://db=PATH [timeout=SECONDS]"): the account file must exist (a missing
 //   file is a connection failure, never an empty new database); the file PQSYSTEM.db in the
-//   same folder is attached as PQSYSTEM; WAL journal; a lock wait ends after `timeout`
+//   same folder must exist too and is attached as PQSYSTEM (unless Reach::AccountOnly);
+//   WAL journal; a lock wait ends after `timeout`
 //   seconds (10 unless given) with Kind::LockTimeout. Dates are stored as ISO text
 //   "YYYY-MM-DD HH:MM:SS" and compare as text, so bind dates as Date values.
 // - PostgreSQL ("postgresql://dbname=... host=... port=... user=... [options='-c
@@ -73,10 +74,20 @@ class DbError : public pqcom::ComError {
 // on PostgreSQL both begin alike and row locks come from Dialect::ForUpdate().
 enum class TransactionIntent { Read, Write };
 
+// What a connection reaches besides the account database. On SQLite the system
+// database PQSYSTEM.db is a file shared by every account of its folder: a connection
+// with it attached takes its write lock too when a Write transaction begins, so a
+// connection that writes the account alone (the counter step) leaves it out. On
+// PostgreSQL the schema pqsystem is always there and both are the same.
+enum class Reach { AccountAndSystem, AccountOnly };
+
 class Connection {
  public:
-  // Opens (or takes from the pool) a connection. Throws DbError on failure.
-  static std::unique_ptr<Connection> Open(const std::string& connectString);
+  // Opens (or takes from the pool) a connection. Throws DbError on failure. On SQLite
+  // both the account file and PQSYSTEM.db beside it must exist (either missing is a
+  // Kind::Connection failure; neither is ever created here).
+  static std::unique_ptr<Connection> Open(const std::string& connectString,
+                                          Reach reach = Reach::AccountAndSystem);
   ~Connection();
 
   Connection(const Connection&) = delete;

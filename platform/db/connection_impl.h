@@ -32,8 +32,10 @@ struct Connection::Impl {
   Dialect dialect;
   // Set once a failure at the connection level was seen: the session is never reused.
   bool broken = false;
-  // The pool's key: the connection string the session was opened with.
+  // The pool's key: the connection string the session was opened with, and whether the
+  // session reaches the account alone.
   std::string poolKey;
+  bool accountOnly = false;
 };
 
 }  // namespace pqdb

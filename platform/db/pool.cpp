@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace pqdb::detail {
@@ -14,7 +15,8 @@ constexpr std::size_t kMaxIdlePerString = 4;
 
 struct Pool {
   std::mutex mutex;
-  std::map<std::string, std::vector<std::unique_ptr<Connection::Impl>>> idle;
+  // By connection string and whether the sessions reach the account alone.
+  std::map<std::pair<std::string, bool>, std::vector<std::unique_ptr<Connection::Impl>>> idle;
 };
 
 Pool& ThePool() {
@@ -26,13 +28,13 @@ Pool& ThePool() {
 
 }  // namespace
 
-std::unique_ptr<Connection::Impl> TakePooled(const std::string& connectString) {
+std::unique_ptr<Connection::Impl> TakePooled(const std::string& connectString, bool accountOnly) {
   Pool& pool = ThePool();
   for (;;) {
     std::unique_ptr<Connection::Impl> session;
     {
       std::lock_guard<std::mutex> lock(pool.mutex);
-      auto it = pool.idle.find(connectString);
+      auto it = pool.idle.find({connectString, accountOnly});
       if (it == pool.idle.end() || it->second.empty()) return nullptr;
       session = std::move(it->second.back());
       it->second.pop_back();
@@ -56,7 +58,7 @@ void ReturnToPool(std::unique_ptr<Connection::Impl> session) {
   if (inTransaction || session->broken) return;
   Pool& pool = ThePool();
   std::lock_guard<std::mutex> lock(pool.mutex);
-  auto& list = pool.idle[session->poolKey];
+  auto& list = pool.idle[{session->poolKey, session->accountOnly}];
   if (list.size() < kMaxIdlePerString) list.push_back(std::move(session));
 }
 
@@ -66,7 +68,7 @@ void CloseIdle(const std::string& connectString) {
   {
     std::lock_guard<std::mutex> lock(pool.mutex);
     for (auto it = pool.idle.begin(); it != pool.idle.end();) {
-      if (connectString.empty() || it->first == connectString) {
+      if (connectString.empty() || it->first.first == connectString) {
         for (auto& s : it->second) closing.push_back(std::move(s));
         it = pool.idle.erase(it);
       } else {

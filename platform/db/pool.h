@@ -9,12 +9,14 @@
 
 namespace pqdb::detail {
 
-// An idle session for the connection string, or nullptr when none is pooled.
-std::unique_ptr<Connection::Impl> TakePooled(const std::string& connectString);
+// An idle session for the connection string (reaching the account alone or not), or
+// nullptr when none is pooled.
+std::unique_ptr<Connection::Impl> TakePooled(const std::string& connectString, bool accountOnly);
 // Takes back a session after use; closes it instead when it is broken, inside a
 // transaction (rolled back first) or the pool for its string is full.
 void ReturnToPool(std::unique_ptr<Connection::Impl> session);
-// Closes the idle sessions of one connection string, or of all when it is empty.
+// Closes the idle sessions of one connection string (both reaches), or of all when it
+// is empty.
 void CloseIdle(const std::string& connectString);
 
 }  // namespace pqdb::detail

@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kDefaultBusyMs = 10000;
+constexpr const char* kSystemFile = "PQSYSTEM.db";
 
 DbError::Kind KindOf(int rc) {
   switch (rc & 0xff) {
@@ -102,7 +103,7 @@ class SqliteConnection final : public Connection::Impl {
     db_ = static_cast<soci::sqlite3_session_backend*>(session_->get_backend())->conn_;
   }
 
-  void Setup(bool timeoutGiven) {
+  void Setup(bool timeoutGiven, bool accountOnly) {
     if (!timeoutGiven) sqlite3_busy_timeout(db_, kDefaultBusyMs);
     sqlite3_extended_result_codes(db_, 1);
     // A double-quoted name is a name, never a text: a quoted column that does not exist
@@ -111,8 +112,8 @@ class SqliteConnection final : public Connection::Impl {
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     RunPlain("PRAGMA journal_mode=WAL");
     const char* main = sqlite3_db_filename(db_, "main");
-    if (main && *main) {
-      const fs::path system = fs::path(main).parent_path() / "PQSYSTEM.db";
+    if (main && *main && !accountOnly) {
+      const fs::path system = fs::path(main).parent_path() / kSystemFile;
       Execute("ATTACH DATABASE ? AS PQSYSTEM", {Variant(system.string())});
       RunPlain("PRAGMA PQSYSTEM.journal_mode=WAL");
     }
@@ -286,7 +287,7 @@ class SqliteConnection final : public Connection::Impl {
 }  // namespace
 
 std::unique_ptr<Connection::Impl> OpenSqlite(const std::string& connectString,
-                                             const std::string& params) {
+                                             const std::string& params, bool accountOnly) {
   std::string path;
   if (!FindSetting(params, "db", &path) && !FindSetting(params, "dbname", &path) &&
       params.find('=') == std::string::npos)
@@ -298,6 +299,13 @@ std::unique_ptr<Connection::Impl> OpenSqlite(const std::string& connectString,
     if (!fs::is_regular_file(path, ec))
       throw DbError(DbError::Kind::Connection,
                     "The account database " + fs::path(path).stem().string() + " does not exist.");
+    // ATTACH would make an empty one, and an account without its system database reads
+    // no periods, users or accounts: a fault to report, not to paper over. Checked for
+    // every connection, so that an account's connections all fail or work alike.
+    if (!fs::is_regular_file(fs::path(path).parent_path() / kSystemFile, ec))
+      throw DbError(DbError::Kind::Connection,
+                    "The system database PQSYSTEM of the account database " +
+                        fs::path(path).stem().string() + " does not exist.");
   }
   std::string timeout;
   const bool timeoutGiven = FindSetting(params, "timeout", &timeout);
@@ -309,7 +317,7 @@ std::unique_ptr<Connection::Impl> OpenSqlite(const std::string& connectString,
   }
   auto connection = std::make_unique<SqliteConnection>(std::move(session), connectString);
   try {
-    connection->Setup(timeoutGiven);
+    connection->Setup(timeoutGiven, accountOnly);
   } catch (const DbError& e) {
     throw DbError(DbError::Kind::Connection, e.text());
   }

@@ -9,10 +9,11 @@
 
 namespace pqdb::detail {
 
-// Opens the account file named by the parameters (which must exist), attaches PQSYSTEM.db
-// from the same folder as PQSYSTEM, and sets the session up. Throws DbError.
+// Opens the account file named by the parameters, attaches PQSYSTEM.db from the same
+// folder as PQSYSTEM unless accountOnly, and sets the session up. Both files must exist.
+// Throws DbError.
 std::unique_ptr<Connection::Impl> OpenSqlite(const std::string& connectString,
-                                             const std::string& params);
+                                             const std::string& params, bool accountOnly);
 
 // The locale id that UDF_GetLocaleID() gives when the account sets none.
 inline constexpr const char* kDefaultLocaleId = "zh-cn";
