@@ -10,8 +10,9 @@
 #include "platform/com/variant.h"
 #include "platform/xml/document.h"
 
-// Null, Empty and anything that does not convert give "". Numbers in shortest decimal
-// form, Booleans as True/False, dates as YYYY-MM-DD (with the time when not midnight).
+// Null, Empty and anything that does not convert (NaN, an infinity) give "". Numbers in
+// plain decimals of at most 15 significant digits (100000, 0.3; an exponent only from
+// 10^15 on), Booleans as True/False, dates as YYYY-MM-DD (with the time when not midnight).
 std::string NullToStr(const pqcom::Variant& value);
 // Null, Empty, "" and anything that does not convert or is out of the 32-bit range give 0;
 // numbers round halves to even; True gives -1.
@@ -30,7 +31,8 @@ std::string GetXmlAttribute(const pqxml::Element& element, const std::string& na
 std::string ZeroPadLeft(const std::string& text, std::int32_t width);
 // The login object's GetIstallPath; "" without login object or on any failure.
 std::string GetHostInstallPath();
-// Length in bytes in the system ANSI code page; 0 when the text does not convert.
+// Length in bytes in the system ANSI code page, a character the code page lacks counted as
+// its one replacement byte; 0 when the text is not UTF-8.
 std::int32_t GetByteLen(const std::string& text);
 // Localized texts through the host's language service. Raise ComError 91 when the
 // service could not be created on this thread.
