@@ -9,11 +9,13 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/temp_dir.h"
+
 class RegistryEnv : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/pqcom-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = pqtest::ProcessTempDir() + "/registry-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
     path_ = dir_ + "/pqcom/registry";
     if (const char* old = getenv("PQCOM_REGISTRY")) saved_ = old, hadSaved_ = true;

@@ -16,6 +16,7 @@
 #include "fake_object.h"
 #ifdef PQ_TEST_HOOKS
 #include "engine/ModGolbalTesting.h"
+#include "tests/support/temp_dir.h"
 #endif
 
 using namespace pqcom;
@@ -201,8 +202,8 @@ TEST(clsBillComponent, ThreadsDoNotSeeEachOthersModuleState) {
 class SetupBillTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/pqcom-msgbox-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = pqtest::ProcessTempDir() + "/msgbox-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
     setenv("PQ_MSGBOX_LOG", (dir_ + "/log").c_str(), 1);
     unsetenv("PQ_MSGBOX_ANSWER");

@@ -17,6 +17,7 @@
 #include "engine/ModGolbalTesting.h"
 #include "engine/ModuleState.h"
 #include "platform/com/dispatch_object.h"
+#include "tests/support/temp_dir.h"
 
 using pqcom::ComError;
 using pqcom::ComPtr;
@@ -442,7 +443,7 @@ class MessageBoxes : public HostServices {
   void SetUp() override {
     HostServices::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    logPath = ::testing::TempDir() + "pq_msgbox_modules.log";
+    logPath = pqtest::ProcessTempDir() + "/msgbox-modules.log";
     std::remove(logPath.c_str());
   }
   void TearDown() override {

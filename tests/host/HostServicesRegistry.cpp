@@ -1,4 +1,5 @@
 #include "HostServicesRegistry.h"
+#include "tests/support/temp_dir.h"
 
 #include <dlfcn.h>
 
@@ -22,7 +23,7 @@ int CallEntryPoint(const char* name) {
 }  // namespace
 
 TempRegistry::TempRegistry() {
-  std::string templ = (std::filesystem::temp_directory_path() / "pqhost-XXXXXX").string();
+  std::string templ = pqtest::ProcessTempDir() + "/registry-XXXXXX";
   if (!mkdtemp(templ.data())) throw std::runtime_error("cannot make a temporary folder");
   dir_ = templ;
   path_ = dir_ + "/registry";

@@ -7,11 +7,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <stdexcept>
+#include <utility>
 
 #include "tests/support/process.h"
 
@@ -25,20 +29,44 @@ std::mutex gMutex;
 PostgresServer* gServer = nullptr;
 std::string gFailure;
 
-int FreePort() {
+// The kernel's range of ephemeral ports, from which client connections take their local
+// port; a server port inside it could be held by a client while the server is down.
+std::pair<int, int> EphemeralPorts() {
+  int low = 32768, high = 60999;
+  if (std::FILE* f = std::fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
+    if (std::fscanf(f, "%d %d", &low, &high) != 2) low = 32768, high = 60999;
+    std::fclose(f);
+  }
+  return {low, high};
+}
+
+bool PortIsFree(int port) {
   const int s = socket(AF_INET, SOCK_STREAM, 0);
-  if (s < 0) return 0;
+  if (s < 0) return false;
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  socklen_t len = sizeof addr;
-  int port = 0;
-  if (bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-      getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-    port = ntohs(addr.sin_port);
+  addr.sin_port = htons(static_cast<std::uint16_t>(port));
+  const bool free = bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
   close(s);
-  return port;
+  return free;
+}
+
+// A free port outside the ephemeral range (and above the well-known ports), drawn at
+// random so that test runs beside each other seldom draw the same one; 0 when none found.
+int FreePort() {
+  const auto [low, high] = EphemeralPorts();
+  std::vector<std::pair<int, int>> ranges;
+  if (low > 10000) ranges.emplace_back(10000, low - 1);
+  if (high < 65535) ranges.emplace_back(high + 1, 65535);
+  if (ranges.empty()) return 0;
+  thread_local std::minstd_rand rng{std::random_device{}()};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const auto [first, last] = ranges[rng() % ranges.size()];
+    const int port = std::uniform_int_distribution<int>(first, last)(rng);
+    if (PortIsFree(port)) return port;
+  }
+  return 0;
 }
 
 bool RunningAsRoot() { return geteuid() == 0; }
@@ -125,7 +153,8 @@ void PostgresServer::Create() {
 
 void PostgresServer::Start() {
   const std::string log = root_ + "/server.log";
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  // A new port for each attempt but the first of a restart, which keeps the server's port.
+  for (int attempt = 0; attempt < 5; ++attempt) {
     if (port_ == 0 || attempt > 0) port_ = FreePort();
     const std::string options = "-p " + std::to_string(port_) + " -k " + root_ +
                                 " -c listen_addresses=127.0.0.1 -c fsync=off"

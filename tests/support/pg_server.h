@@ -1,8 +1,9 @@
 // A PostgreSQL 15 server of the test process's own: created with initdb in a temporary
 // folder (as the OS user postgres when the tests run as root), trusting connections on
-// the loopback address only, on a free port. It is started at the first Instance() and
-// stopped, its folder removed, when the process exits; a watchdog process does the same
-// should the test process die without exiting.
+// the loopback address only, on a free port outside the kernel's ephemeral range, so that
+// no client connection can hold it while the server is down for a restart. It is started
+// at the first Instance() and stopped, its folder removed, when the process exits; a
+// watchdog process does the same should the test process die without exiting.
 //
 // Environment: PQ_PG_BINDIR names the server's programs (default
 // /usr/lib/postgresql/15/bin). PQ_SKIP_POSTGRES=1 skips every PostgreSQL test instead of

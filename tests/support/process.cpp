@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "tests/support/temp_dir.h"
+
 extern char** environ;
 
 namespace pqtest {
@@ -54,7 +56,7 @@ int StartProgram(const std::vector<std::string>& argv, int stdinFd) {
 }
 
 std::string MakeTempDir(const std::string& prefix) {
-  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
+  std::string pattern = ProcessTempDir() + "/" + prefix + "XXXXXX";
   if (!mkdtemp(pattern.data())) return {};
   return pattern;
 }

@@ -15,7 +15,7 @@ int RunProgram(const std::vector<std::string>& argv, const std::string& logPath 
 // not inherited when they are close-on-exec.
 int StartProgram(const std::vector<std::string>& argv, int stdinFd);
 
-// A new directory under the system's temporary folder, named after the prefix.
+// A new directory in the process's temporary folder (temp_dir.h), named after the prefix.
 std::string MakeTempDir(const std::string& prefix);
 // Removes a directory tree; errors are ignored.
 void RemoveTree(const std::string& path);
