@@ -6,12 +6,29 @@
 //
 // Request i describes the document value "K" followed by i / KEYEVERY (three digits), or
 // "D1" for every request when KEYEVERY is 0. Exits 0 when every request gave a code.
+//
+// With PQ_TEST_REACHED naming a file, the host creates it when its first saving step
+// begins, just before the step opens its connection and takes the counter's lock: a test
+// then knows the host has reached the lock.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "engine/SerialCounter.h"
 #include "engine/clsBillComponent.h"
 #include "platform/com/dispatch_object.h"
+
+namespace {
+
+std::string reachedMarker;
+
+void MarkReached(CounterHookPoint point) {
+  if (point != CounterHookPoint::BeforeRead || reachedMarker.empty()) return;
+  if (std::FILE* f = std::fopen(reachedMarker.c_str(), "w")) std::fclose(f);
+  reachedMarker.clear();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 6) {
@@ -23,6 +40,11 @@ int main(int argc, char** argv) {
   const int count = std::atoi(argv[3]);
   const bool withOutMTS = std::string(argv[4]) == "nomts";
   const int keyEvery = std::atoi(argv[5]);
+
+  if (const char* marker = std::getenv("PQ_TEST_REACHED"); marker && *marker) {
+    reachedMarker = marker;
+    SetCounterStepHookForTesting(&MarkReached);
+  }
 
   auto component = pqcom::MakeObject<clsBillComponent>();
   if (!component->InitBill(connect, card)) {

@@ -164,6 +164,8 @@ class FaultKilledHost : public FaultHostsTest {
         .ToLong();
   }
 
+  std::string Reached(int waiter) const { return Path("reached" + std::to_string(waiter)); }
+
   // The killed host's request paused after its write, before its commit; kWaiters hosts
   // then ask for kRequests codes each, half through GetNumber, half through
   // GetNumberWithOutMTS, for the key the killed host was writing.
@@ -183,16 +185,20 @@ class FaultKilledHost : public FaultHostsTest {
       waiters.push_back(std::make_unique<Host>(
           Path("waiter" + std::to_string(w)),
           std::vector<std::string>{connectString(), "01", std::to_string(kRequests),
-                                   w % 2 == 0 ? "mts" : "nomts", basis ? "1000" : "0"}));
+                                   w % 2 == 0 ? "mts" : "nomts", basis ? "1000" : "0"},
+          "PQ_TEST_REACHED=" + Reached(w)));
 
-    // Hold the lock until every waiter is blocked on it: the server shows its waiting
-    // sessions; SQLite shows nothing, so it gets a moment instead.
+    // Hold the lock until every waiter has reached it (its first saving step has begun)
+    // and, where the server shows waiting sessions, until every waiter waits for it.
+    for (int w = 0; w < kWaiters; ++w) {
+      for (int i = 0; i < 3000 && !std::filesystem::exists(Reached(w)); ++i)
+        std::this_thread::sleep_for(milliseconds(10));
+      ASSERT_TRUE(std::filesystem::exists(Reached(w))) << "waiter " << w << " never reached the lock";
+    }
     if (engine() == pqdb::Engine::PostgreSQL) {
       for (int i = 0; i < 3000 && WaitingSessions() < kWaiters; ++i)
         std::this_thread::sleep_for(milliseconds(10));
       EXPECT_EQ(WaitingSessions(), kWaiters);
-    } else {
-      std::this_thread::sleep_for(milliseconds(500));
     }
     for (int w = 0; w < kWaiters; ++w)
       EXPECT_TRUE(waiters[w]->Lines().empty()) << "waiter " << w << " got past the lock";
