@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench/accounts.h"
+#include "bench/cases.h"
 #include "bench/host_clients.h"
 #include "bench/measure.h"
 #include "bench/native.h"
@@ -48,41 +49,7 @@ struct Options {
   int previews = 20;
 };
 
-struct Case {
-  std::string setup, what, load;
-  int clients = 1;
-  ClientFactory make;
-  int reference = -1;  // the case whose req/s this one's ratio is taken against
-  bool warmUp = true;  // one untimed request per client before each sample
-  std::vector<Sample> samples;
-};
-
 // ---- output --------------------------------------------------------------------------
-
-std::string Grouped(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  const std::string plain = text;
-  const size_t sign = plain[0] == '-' ? 1 : 0;
-  const size_t digits = std::min(plain.find('.'), plain.size()) - sign;
-  std::string out = plain.substr(0, sign);
-  for (size_t i = 0; i < digits; ++i) {
-    if (i > 0 && (digits - i) % 3 == 0) out += ',';
-    out += plain[sign + i];
-  }
-  return out + plain.substr(sign + digits);
-}
-
-// Two significant digits at least, no more decimals than needed.
-int DecimalsFor(double value) {
-  const double v = value < 0 ? -value : value;
-  return v >= 100 ? 0 : v >= 10 ? 1 : v >= 1 ? 2 : 3;
-}
-
-std::string WithRange(const Spread& s, int decimals = -1) {
-  const int d = decimals >= 0 ? decimals : DecimalsFor(s.median);
-  return Grouped(s.median, d) + " (" + Grouped(s.min, d) + "–" + Grouped(s.max, d) + ")";
-}
 
 std::string ReadFirstLine(const char* path, const char* prefix = "") {
   std::ifstream in(path);
@@ -97,90 +64,6 @@ std::string FileSystemOf(const std::string& dir) {
   if (statfs(dir.c_str(), &fs) != 0) return "?";
   return fs.f_type == 0x01021994 ? "tmpfs" : "not tmpfs";
 }
-
-// A goal whose cases had failed requests is missed whatever its figure says.
-void Goal(const std::string& name, std::string measured, bool met, const std::string& target,
-          long failures = 0) {
-  if (failures > 0) measured += "; " + std::to_string(failures) + " requests failed";
-  std::printf("goal %s: %s (target %s) %s\n", name.c_str(), measured.c_str(), target.c_str(),
-              met && failures == 0 ? "met" : "missed");
-}
-
-// ---- cases ---------------------------------------------------------------------------
-
-class Cases {
- public:
-  int Add(std::string setup, std::string what, std::string load, int clients, ClientFactory make,
-          int reference = -1, bool warmUp = true) {
-    Case c;
-    c.setup = std::move(setup);
-    c.what = std::move(what);
-    c.load = std::move(load);
-    c.clients = clients;
-    c.make = std::move(make);
-    c.reference = reference;
-    c.warmUp = warmUp;
-    list_.push_back(std::move(c));
-    return static_cast<int>(list_.size()) - 1;
-  }
-
-  void Run(const Options& o) {
-    for (int round = 0; round < o.rounds; ++round) {
-      std::fprintf(stderr, "round %d of %d\n", round + 1, o.rounds);
-      for (size_t k = 0; k < list_.size(); ++k) {
-        Case& c = list_[round % 2 ? list_.size() - 1 - k : k];
-        c.samples.push_back(RunClients(c.make, c.clients, o.seconds, c.warmUp));
-      }
-    }
-  }
-
-  // Per round: f(sample of the case, sample of its reference).
-  std::vector<double> PerRound(int i, int reference,
-                               const std::function<double(const Sample&, const Sample&)>& f) const {
-    std::vector<double> out;
-    const Case& c = list_[i];
-    for (size_t r = 0; r < c.samples.size(); ++r)
-      out.push_back(f(c.samples[r], list_[reference].samples[r]));
-    return out;
-  }
-  Spread Ratio(int i, int reference) const {
-    return SpreadOf(PerRound(i, reference, [](const Sample& s, const Sample& ref) {
-      return ref.rps > 0 ? s.rps / ref.rps : 0;
-    }));
-  }
-  long Failures(int i) const {
-    long n = 0;
-    for (const Sample& s : list_[i].samples) n += s.failures;
-    return n;
-  }
-  Spread Field(int i, double Sample::*field) const {
-    std::vector<double> v;
-    for (const Sample& s : list_[i].samples) v.push_back(s.*field);
-    return SpreadOf(v);
-  }
-
-  void PrintTable() const {
-    std::printf("| setup | request | clients | req/s | p50 ms | p99 ms | ratio | failed |\n");
-    std::printf("|---|---|---|---|---|---|---|---|\n");
-    for (size_t i = 0; i < list_.size(); ++i) {
-      const Case& c = list_[i];
-      long requests = 0;
-      for (const Sample& s : c.samples) requests += s.requests;
-      const std::string ratio =
-          c.reference >= 0 ? WithRange(Ratio(static_cast<int>(i), c.reference), 2) : "";
-      std::printf("| %s | %s | %s | %s | %s | %s | %s | %ld of %ld |\n", c.setup.c_str(),
-                  c.what.c_str(), c.load.c_str(), WithRange(Field(i, &Sample::rps)).c_str(),
-                  Grouped(Field(i, &Sample::p50).median, DecimalsFor(Field(i, &Sample::p50).median))
-                      .c_str(),
-                  Grouped(Field(i, &Sample::p99).median, DecimalsFor(Field(i, &Sample::p99).median))
-                      .c_str(),
-                  ratio.c_str(), Failures(static_cast<int>(i)), requests);
-    }
-  }
-
- private:
-  std::vector<Case> list_;
-};
 
 // ---- parts of the run ----------------------------------------------------------------
 
@@ -273,98 +156,107 @@ Options ParseOptions(int argc, char** argv) {
   return o;
 }
 
-int Main(int argc, char** argv) {
-  const Options o = ParseOptions(argc, argv);
-  const bool pg = !o.pgServer.empty();
-  Register(PQBENCH_COMPONENT_LIBRARY);
-  Register(PQBENCH_HOSTSERVICES_LIBRARY);
-
-  std::printf("machine: %s, %u cores; load average at start %s\n",
-              ReadFirstLine("/proc/cpuinfo", "model name\t: ").c_str(),
-              std::thread::hardware_concurrency(), ReadFirstLine("/proc/loadavg").c_str());
-  if (o.quick)
-    std::printf("QUICK MODE: shorter samples, smaller runs; not the benchmark's figures\n");
-
-  // Accounts. The main ones commit durably; the lookup cases run where a commit costs
-  // next to nothing (tmpfs, PostgreSQL without waiting for the flush), so that the lookup
-  // is what their time shows.
-  const Account sqliteDisk = SqliteAccount("SQLite disk", o.sqliteDir, "PQDATA_001_2026");
-  const Account sqliteTmpfs = SqliteAccount("SQLite tmpfs", o.tmpfsDir, "PQDATA_001_2026");
-  const Account sqliteSmall = SqliteAccount("SQLite tmpfs", o.tmpfsDir, "PQDATA_002_2026");
-  const Account sqliteLarge = SqliteAccount("SQLite tmpfs", o.tmpfsDir, "PQDATA_003_2026");
-  const Account sqliteSync = SqliteAccount("SQLite disk", o.sqliteDir, "PQDATA_004_2026");
-  const Account pgMain = PgAccount("PostgreSQL", o.pgServer, "PQDATA_001_2026");
-  const Account pgSmall = PgAccount("PostgreSQL async", o.pgServer, "PQDATA_002_2026");
-  const Account pgLarge = PgAccount("PostgreSQL async", o.pgServer, "PQDATA_003_2026");
-  const Account pgSync = PgAccount("PostgreSQL", o.pgServer, "PQDATA_004_2026");
-
-  std::vector<const Account*> mains{&sqliteDisk, &sqliteTmpfs}, smalls{&sqliteSmall},
-      larges{&sqliteLarge}, syncs{&sqliteSync};
-  if (pg) {
-    mains.push_back(&pgMain);
-    smalls.push_back(&pgSmall);
-    larges.push_back(&pgLarge);
-    syncs.push_back(&pgSync);
+// The accounts of the run. The main ones commit durably; the lookup cases run where a
+// commit costs next to nothing (tmpfs, PostgreSQL without waiting for the flush), so that
+// the lookup is what their time shows.
+struct Accounts {
+  explicit Accounts(const Options& o)
+      : sqliteDisk(SqliteAccount("SQLite disk", o.sqliteDir, "PQDATA_001_2026")),
+        sqliteTmpfs(SqliteAccount("SQLite tmpfs", o.tmpfsDir, "PQDATA_001_2026")),
+        sqliteSmall(SqliteAccount("SQLite tmpfs", o.tmpfsDir, "PQDATA_002_2026")),
+        sqliteLarge(SqliteAccount("SQLite tmpfs", o.tmpfsDir, "PQDATA_003_2026")),
+        sqliteSync(SqliteAccount("SQLite disk", o.sqliteDir, "PQDATA_004_2026")),
+        pgMain(PgAccount("PostgreSQL", o.pgServer, "PQDATA_001_2026")),
+        pgSmall(PgAccount("PostgreSQL async", o.pgServer, "PQDATA_002_2026")),
+        pgLarge(PgAccount("PostgreSQL async", o.pgServer, "PQDATA_003_2026")),
+        pgSync(PgAccount("PostgreSQL", o.pgServer, "PQDATA_004_2026")),
+        pg(!o.pgServer.empty()) {
+    mains = {&sqliteDisk, &sqliteTmpfs};
+    smalls = {&sqliteSmall};
+    larges = {&sqliteLarge};
+    syncs = {&sqliteSync};
+    if (pg) {
+      mains.push_back(&pgMain);
+      smalls.push_back(&pgSmall);
+      larges.push_back(&pgLarge);
+      syncs.push_back(&pgSync);
+    }
   }
+  Accounts(const Accounts&) = delete;
+  Accounts& operator=(const Accounts&) = delete;
+
+  const Account sqliteDisk, sqliteTmpfs, sqliteSmall, sqliteLarge, sqliteSync;
+  const Account pgMain, pgSmall, pgLarge, pgSync;
+  const bool pg;
+  // Each engine's accounts of a kind; smalls[i] and larges[i] are of one engine.
+  std::vector<const Account*> mains, smalls, larges, syncs;
+};
+
+void SetUp(const Accounts& a, const Options& o) {
   std::fprintf(stderr, "creating the accounts\n");
-  for (const Account* a : mains) CreateBenchAccount(*a, kClients);
-  for (const auto* list : {&smalls, &larges, &syncs})
-    for (const Account* a : *list) CreateBenchAccount(*a, 1);
-  if (pg) {
-    CommitWithoutFlush(pgSmall);
-    CommitWithoutFlush(pgLarge);
+  for (const Account* m : a.mains) CreateBenchAccount(*m, kClients);
+  for (const auto* list : {&a.smalls, &a.larges, &a.syncs})
+    for (const Account* m : *list) CreateBenchAccount(*m, 1);
+  if (a.pg) {
+    CommitWithoutFlush(a.pgSmall);
+    CommitWithoutFlush(a.pgLarge);
   }
-  for (const Account* a : mains) Probe(*a);
-  for (size_t i = 0; i < smalls.size(); ++i) {
-    Probe(*smalls[i]);
-    Probe(*larges[i]);
-    FillCounterRows(*smalls[i], o.smallRows);
-    FillCounterRows(*larges[i], o.scaleRows);
+  for (const Account* m : a.mains) Probe(*m);
+  for (size_t i = 0; i < a.smalls.size(); ++i) {
+    Probe(*a.smalls[i]);
+    Probe(*a.larges[i]);
+    FillCounterRows(*a.smalls[i], o.smallRows);
+    FillCounterRows(*a.larges[i], o.scaleRows);
   }
   std::fprintf(stderr, "writing %ld codes\n", o.syncCodes);
-  for (const Account* a : syncs) AddBusinessCodes(*a, o.syncCodes);
+  for (const Account* m : a.syncs) AddBusinessCodes(*m, o.syncCodes);
   pqdb::Connection::ClosePooled();
 
   std::printf("SQLite: synchronous=%d on a new connection; --sqlite-dir on %s, --tmpfs-dir on %s\n",
-              SqliteSynchronous(sqliteDisk.native), FileSystemOf(o.sqliteDir).c_str(),
+              SqliteSynchronous(a.sqliteDisk.native), FileSystemOf(o.sqliteDir).c_str(),
               FileSystemOf(o.tmpfsDir).c_str());
-  if (pg)
+  if (a.pg)
     std::printf("PostgreSQL %s: fsync=%s, synchronous_commit=%s; async: synchronous_commit=%s\n",
-                PgSetting(pgMain, "server_version").c_str(), PgSetting(pgMain, "fsync").c_str(),
-                PgSetting(pgMain, "synchronous_commit").c_str(),
-                PgSetting(pgSmall, "synchronous_commit").c_str());
-  for (size_t i = 0; i < smalls.size(); ++i)
-    std::printf("%s: %s counter rows in %s, %s in %s\n", smalls[i]->setup.c_str(),
-                Grouped(static_cast<double>(CountCounterRows(*smalls[i])), 0).c_str(),
-                smalls[i]->name.c_str(),
-                Grouped(static_cast<double>(CountCounterRows(*larges[i])), 0).c_str(),
-                larges[i]->name.c_str());
+                PgSetting(a.pgMain, "server_version").c_str(), PgSetting(a.pgMain, "fsync").c_str(),
+                PgSetting(a.pgMain, "synchronous_commit").c_str(),
+                PgSetting(a.pgSmall, "synchronous_commit").c_str());
+  for (size_t i = 0; i < a.smalls.size(); ++i)
+    std::printf("%s: %s counter rows in %s, %s in %s\n", a.smalls[i]->setup.c_str(),
+                Grouped(static_cast<double>(CountCounterRows(*a.smalls[i])), 0).c_str(),
+                a.smalls[i]->name.c_str(),
+                Grouped(static_cast<double>(CountCounterRows(*a.larges[i])), 0).c_str(),
+                a.larges[i]->name.c_str());
   pqdb::Connection::ClosePooled();
+}
 
-  // Memory first, before client threads raise the peak with their stacks.
-  std::fprintf(stderr, "memory\n");
-  std::vector<std::pair<const Account*, Memory>> memory;
-  for (const Account* a : smalls) memory.emplace_back(a, MeasureMemory(*a, o));
+const char* EngineOf(const Account& a) { return a.sqlite ? "SQLite" : "PostgreSQL"; }
 
-  std::fprintf(stderr, "previews beside a held lock\n");
-  std::vector<std::pair<const Account*, PreviewCheck>> previews;
-  for (const Account* a : mains)
-    if (a != &sqliteTmpfs) previews.emplace_back(a, PreviewsBesideHeldLock(*a, o.previews));
-
-  // The cases, in the order of the table.
+// The cases, in the order of the table, and the indexes the goals read.
+struct Plan {
   Cases cases;
+  int sqliteDiskRef = -1, sqliteDiskA = -1, sqliteTmpfsRef = -1, sqliteTmpfsA = -1;
+  int pgRef = -1, pgSingle = -1, pgA = -1;
+  struct Scale {
+    std::string engine;
+    int small[2], large[2];  // (a) and (b)
+  };
+  std::vector<Scale> scales;
+  std::vector<std::pair<std::string, int>> syncs;  // engine, case
+  std::string smallLabel, largeLabel, codesLabel;
+};
+
+void AddMainCases(const Accounts& accounts, Plan* plan) {
   struct Load {
     int clients;
     bool distinct;
     const char* label;
   };
-  const Load one{1, true, "1"};
-  const Load loads[] = {one, {kClients, true, "8 distinct"}, {kClients, false, "8 shared"}};
-  int sqliteDiskRef = -1, sqliteDiskA = -1, sqliteTmpfsRef = -1, sqliteTmpfsA = -1, pgRef = -1,
-      pgA = -1, pgSingle = -1;
-  for (const Account* a : mains) {
+  const Load loads[] = {
+      {1, true, "1"}, {kClients, true, "8 distinct"}, {kClients, false, "8 shared"}};
+  Cases& cases = plan->cases;
+  for (const Account* a : accounts.mains) {
     for (const Load& load : loads) {
-      if (a == &sqliteTmpfs && load.clients > 1) continue;
+      if (a == &accounts.sqliteTmpfs && load.clients > 1) continue;
       const bool d = load.distinct;
       const int ref = a->sqlite
                           ? cases.Add(a->setup, "native transaction", load.label, load.clients,
@@ -381,52 +273,50 @@ int Main(int argc, char** argv) {
                 RequestClients(a->connect, "BB", d, true), ref);
       cases.Add(a->setup, "(c) preview of (a)", load.label, load.clients,
                 RequestClients(a->connect, "BA", d, false), ref);
-      if (load.clients == 1) {
-        if (a == &sqliteDisk) sqliteDiskRef = ref, sqliteDiskA = saving;
-        if (a == &sqliteTmpfs) sqliteTmpfsRef = ref, sqliteTmpfsA = saving;
-        if (a == &pgMain) pgRef = ref, pgA = saving, pgSingle = single;
-      }
+      if (load.clients > 1) continue;
+      if (a == &accounts.sqliteDisk) plan->sqliteDiskRef = ref, plan->sqliteDiskA = saving;
+      if (a == &accounts.sqliteTmpfs) plan->sqliteTmpfsRef = ref, plan->sqliteTmpfsA = saving;
+      if (a == &accounts.pgMain) plan->pgRef = ref, plan->pgA = saving, plan->pgSingle = single;
     }
   }
-  const std::string smallLabel = Grouped(static_cast<double>(o.smallRows), 0) + " counter rows";
-  const std::string largeLabel = Grouped(static_cast<double>(o.scaleRows), 0) + " counter rows";
-  struct Scale {
-    std::string engine;
-    int small[2], large[2];
-  };
-  std::vector<Scale> scales;
-  for (size_t i = 0; i < smalls.size(); ++i) {
-    Scale s{smalls[i]->sqlite ? "SQLite" : "PostgreSQL", {}, {}};
+}
+
+void AddScaleAndSyncCases(const Accounts& accounts, const Options& o, Plan* plan) {
+  Cases& cases = plan->cases;
+  plan->smallLabel = Grouped(static_cast<double>(o.smallRows), 0) + " counter rows";
+  plan->largeLabel = Grouped(static_cast<double>(o.scaleRows), 0) + " counter rows";
+  plan->codesLabel = Grouped(static_cast<double>(o.syncCodes), 0) + " codes";
+  for (size_t i = 0; i < accounts.smalls.size(); ++i) {
+    const Account& small = *accounts.smalls[i];
+    const Account& large = *accounts.larges[i];
+    Plan::Scale s{EngineOf(small), {}, {}};
     const char* rules[] = {"(a)", "(b)"};
     const char* cards[] = {"BA", "BB"};
     for (int r = 0; r < 2; ++r) {
-      s.small[r] = cases.Add(smalls[i]->setup, std::string(rules[r]) + " saving, " + smallLabel,
-                             "1", 1, RequestClients(smalls[i]->connect, cards[r], true, true));
+      s.small[r] = cases.Add(small.setup, std::string(rules[r]) + " saving, " + plan->smallLabel,
+                             "1", 1, RequestClients(small.connect, cards[r], true, true));
       s.large[r] =
-          cases.Add(larges[i]->setup, std::string(rules[r]) + " saving, " + largeLabel, "1", 1,
-                    RequestClients(larges[i]->connect, cards[r], true, true), s.small[r]);
+          cases.Add(large.setup, std::string(rules[r]) + " saving, " + plan->largeLabel, "1", 1,
+                    RequestClients(large.connect, cards[r], true, true), s.small[r]);
     }
-    scales.push_back(s);
+    plan->scales.push_back(s);
   }
-  const std::string codesLabel = Grouped(static_cast<double>(o.syncCodes), 0) + " codes";
-  std::vector<std::pair<std::string, int>> syncCases;
-  for (const Account* a : syncs)
-    syncCases.emplace_back(a->sqlite ? "SQLite" : "PostgreSQL",
-                           cases.Add(a->setup, "synchronisation over " + codesLabel, "1", 1,
-                                     SyncClients(a->connect, "BA0", kBusinessTable, kBusinessField,
-                                                 "20261200000001", "2026-12-16"),
-                                     -1, false));  // a second scan to warm up would double its time
+  for (const Account* a : accounts.syncs)
+    plan->syncs.emplace_back(
+        EngineOf(*a), cases.Add(a->setup, "synchronisation over " + plan->codesLabel, "1", 1,
+                                SyncClients(a->connect, "BA0", kBusinessTable, kBusinessField,
+                                            "20261200000001", "2026-12-16"),
+                                -1, false));  // a second scan to warm up would double its time
+}
 
-  cases.Run(o);
-  pqdb::Connection::ClosePooled();
-
-  // The synchronisation must have raised the counter past the largest code of the
-  // document's prefix (202612): code i of the table has the prefix of month i % 12 + 1
-  // and the serial (i - 1) / 12 + 1.
+// The synchronisation must have raised the counter past the largest code of the
+// document's prefix (202612): code i of the table has the prefix of month i % 12 + 1 and
+// the serial (i - 1) / 12 + 1.
+void CheckSynchronisation(const Accounts& accounts, const Options& o) {
   const long lastOfPrefix = o.syncCodes - (o.syncCodes - 11) % 12;
   char largest[32];
   std::snprintf(largest, sizeof largest, "202612%08ld", (lastOfPrefix - 1) / 12 + 1);
-  for (const Account* a : syncs) {
+  for (const Account* a : accounts.syncs) {
     const std::string next = HostBill(a->connect, "BA0").Number(false);
     std::printf(
         "%s: after the synchronisation the next code of (a) is %s, the table's largest "
@@ -434,35 +324,35 @@ int Main(int argc, char** argv) {
         a->setup.c_str(), next.c_str(), largest,
         next > std::string(largest) ? "raised" : "NOT RAISED");
   }
+}
 
+using MemoryFigures = std::vector<std::pair<const Account*, Memory>>;
+using PreviewFigures = std::vector<std::pair<const Account*, PreviewCheck>>;
+
+void PrintFigures(const Plan& plan, const Options& o, const MemoryFigures& memory) {
+  const Cases& cases = plan.cases;
   std::printf(
       "\n%d rounds of %.1f s per case; medians with the range over the rounds; ratio: "
       "req/s against the first row of its setup and clients (scale: against %s), "
       "taken per round\n\n",
-      o.rounds, o.seconds, smallLabel.c_str());
+      o.rounds, o.seconds, plan.smallLabel.c_str());
   cases.PrintTable();
   std::printf("\n");
-  for (const auto& [engine, i] : syncCases)
-    std::printf("synchronisation over %s, %s: %s s\n", codesLabel.c_str(), engine.c_str(),
-                WithRange(SpreadOf([&] {
-                  std::vector<double> v;
-                  for (double ms : cases.PerRound(
-                           i, i, [](const Sample&s, const Sample&) { return s.p50 / 1000; }))
-                    v.push_back(ms);
-                  return v;
-                }()))
-                    .c_str());
+  for (const auto& [engine, i] : plan.syncs)
+    std::printf("synchronisation over %s, %s: %s s\n", plan.codesLabel.c_str(), engine.c_str(),
+                WithRange(SpreadOf(cases.PerRound(i, i, [](const Sample& s, const Sample&) {
+                  return s.p50 / 1000;
+                }))).c_str());
   for (const auto& [a, m] : memory)
     std::printf(
         "peak resident memory, %s: %.1f MB after %s saving requests, %.1f MB after %s "
         "(%ld failed%s)\n",
-        a->sqlite ? "SQLite" : "PostgreSQL", m.first,
-        Grouped(static_cast<double>(o.memoryFirst), 0).c_str(), m.total,
+        EngineOf(*a), m.first, Grouped(static_cast<double>(o.memoryFirst), 0).c_str(), m.total,
         Grouped(static_cast<double>(o.memoryTotal), 0).c_str(), m.failures,
         m.reset ? "" : "; the peak could not be reset and counts from the start");
   // On tmpfs a commit costs next to nothing, so the difference is the request's own work.
-  const Spread overhead =
-      SpreadOf(cases.PerRound(sqliteTmpfsA, sqliteTmpfsRef, [](const Sample& s, const Sample& ref) {
+  const Spread overhead = SpreadOf(cases.PerRound(
+      plan.sqliteTmpfsA, plan.sqliteTmpfsRef, [](const Sample& s, const Sample& ref) {
         return s.rps > 0 && ref.rps > 0 ? 1e6 / s.rps - 1e6 / ref.rps : 0;
       }));
   std::printf(
@@ -470,9 +360,12 @@ int Main(int argc, char** argv) {
       "transaction\n",
       WithRange(overhead, 1).c_str());
   std::printf("load average at the end: %s\n\n", ReadFirstLine("/proc/loadavg").c_str());
+}
 
-  // Goals.
-  for (const Scale& s : scales) {
+void PrintGoals(const Plan& plan, const Options& o, const MemoryFigures& memory,
+                const PreviewFigures& previews) {
+  const Cases& cases = plan.cases;
+  for (const Plan::Scale& s : plan.scales) {
     Spread worst;
     long failures = 0;
     for (int r = 0; r < 2; ++r) {
@@ -483,43 +376,77 @@ int Main(int argc, char** argv) {
           }));
       if (r == 0 || cost.median > worst.median) worst = cost;
     }
-    Goal(s.engine + " lookup at " + largeLabel,
-         WithRange(worst, 2) + "× the cost at " + smallLabel + ", worse of (a) and (b)",
+    Goal(s.engine + " lookup at " + plan.largeLabel,
+         WithRange(worst, 2) + "× the cost at " + plan.smallLabel + ", worse of (a) and (b)",
          worst.median <= 1.5, "≤ 1.5×", failures);
   }
-  if (pg) {
+  if (plan.pgA >= 0) {
     // The native single statement shows how far one round trip can take it on this storage.
-    const Spread r = cases.Ratio(pgA, pgRef);
+    const Spread r = cases.Ratio(plan.pgA, plan.pgRef);
     Goal("PostgreSQL saving request, 1 client",
          WithRange(r, 2) + "× the 4-statement transaction (the native single statement: " +
-             WithRange(cases.Ratio(pgSingle, pgRef), 2) + "×)",
-         r.median >= 1.3, "≥ 1.3×", cases.Failures(pgA) + cases.Failures(pgRef));
+             WithRange(cases.Ratio(plan.pgSingle, plan.pgRef), 2) + "×)",
+         r.median >= 1.3, "≥ 1.3×", cases.Failures(plan.pgA) + cases.Failures(plan.pgRef));
   }
-  const Spread disk = cases.Ratio(sqliteDiskA, sqliteDiskRef);
+  const Spread disk = cases.Ratio(plan.sqliteDiskA, plan.sqliteDiskRef);
   Goal("SQLite saving request on disk, 1 client", WithRange(disk, 2) + "× the native transaction",
-       disk.median >= 0.8, "≥ 0.8×", cases.Failures(sqliteDiskA) + cases.Failures(sqliteDiskRef));
-  const Spread tmpfs = cases.Ratio(sqliteTmpfsA, sqliteTmpfsRef);
+       disk.median >= 0.8, "≥ 0.8×",
+       cases.Failures(plan.sqliteDiskA) + cases.Failures(plan.sqliteDiskRef));
+  const Spread tmpfs = cases.Ratio(plan.sqliteTmpfsA, plan.sqliteTmpfsRef);
   Goal("SQLite saving request on tmpfs, 1 client", WithRange(tmpfs, 2) + "× the native transaction",
        tmpfs.median >= 0.7, "≥ 0.7×",
-       cases.Failures(sqliteTmpfsA) + cases.Failures(sqliteTmpfsRef));
+       cases.Failures(plan.sqliteTmpfsA) + cases.Failures(plan.sqliteTmpfsRef));
   for (const auto& [a, m] : memory) {
     const double growth = std::round((m.total - m.first) * 10) / 10 + 0.0;  // never "-0.0"
     char text[96];
     std::snprintf(text, sizeof text, "%.1f MB from %s to %s saving requests", growth,
                   Grouped(static_cast<double>(o.memoryFirst), 0).c_str(),
                   Grouped(static_cast<double>(o.memoryTotal), 0).c_str());
-    Goal(std::string(a->sqlite ? "SQLite" : "PostgreSQL") + " memory growth", text, growth <= 5.0,
-         "≤ 5 MB", m.failures);
+    Goal(std::string(EngineOf(*a)) + " memory growth", text, growth <= 5.0, "≤ 5 MB", m.failures);
   }
   for (const auto& [a, p] : previews) {
     char text[128];
     std::snprintf(text, sizeof text, "%d of %d previews gave a code, the slowest in %.2f ms",
                   p.codes, p.previews, p.worstMs);
-    Goal(std::string(a->sqlite ? "SQLite" : "PostgreSQL") + " previews never wait", text,
+    Goal(std::string(EngineOf(*a)) + " previews never wait", text,
          p.codes == p.previews && p.worstMs < 1000,
          "every preview beside a held counter lock gives its code in < 1 s; waiting would "
          "take the 10 s lock time-out");
   }
+}
+
+int Main(int argc, char** argv) {
+  const Options o = ParseOptions(argc, argv);
+  Register(PQBENCH_COMPONENT_LIBRARY);
+  Register(PQBENCH_HOSTSERVICES_LIBRARY);
+  std::printf("machine: %s, %u cores; load average at start %s\n",
+              ReadFirstLine("/proc/cpuinfo", "model name\t: ").c_str(),
+              std::thread::hardware_concurrency(), ReadFirstLine("/proc/loadavg").c_str());
+  if (o.quick)
+    std::printf("QUICK MODE: shorter samples, smaller runs; not the benchmark's figures\n");
+
+  const Accounts accounts(o);
+  SetUp(accounts, o);
+
+  // Memory first, before client threads raise the peak with their stacks.
+  std::fprintf(stderr, "memory\n");
+  MemoryFigures memory;
+  for (const Account* a : accounts.smalls) memory.emplace_back(a, MeasureMemory(*a, o));
+  std::fprintf(stderr, "previews beside a held lock\n");
+  PreviewFigures previews;
+  for (const Account* a : accounts.mains)
+    if (a != &accounts.sqliteTmpfs)
+      previews.emplace_back(a, PreviewsBesideHeldLock(*a, o.previews));
+
+  Plan plan;
+  AddMainCases(accounts, &plan);
+  AddScaleAndSyncCases(accounts, o, &plan);
+  plan.cases.Run(o.rounds, o.seconds);
+  pqdb::Connection::ClosePooled();
+
+  CheckSynchronisation(accounts, o);
+  PrintFigures(plan, o, memory);
+  PrintGoals(plan, o, memory, previews);
   return 0;
 }
 
