@@ -31,10 +31,12 @@ Options::Options(int argc, char** argv) {
     if (arg.rfind("--", 0) != 0) throw UsageError("unexpected argument '" + arg + "'");
     std::string name = arg.substr(2);
     if (IsSwitch(name)) {
-      values_[name].push_back("1");
+      values_[name].assign(1, "1");
       continue;
     }
     if (i + 1 >= argc) throw UsageError("option --" + name + " needs a value");
+    if (name != "value" && values_.count(name))
+      throw UsageError("option --" + name + " is given twice");
     values_[name].push_back(argv[++i]);
   }
 }
@@ -68,11 +70,18 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-// Prints the component's last error and returns the failure status.
-int ReportFailure(HostSession& host, const std::string& what) {
+// Prints the component's last error and returns the failure status. noError says what
+// the failure means when the component recorded no error number.
+int ReportFailure(HostSession& host, const std::string& what,
+                  const std::string& noError = "no error number was recorded") {
   const std::int32_t number = host.LastError();
-  std::fprintf(stderr, "pqbill: %s: error %d: %s\n", what.c_str(), number,
-               ErrorMeaning(number).c_str());
+  if (number == 0) {
+    std::fprintf(stderr, "pqbill: %s: %s\n", what.c_str(), noError.c_str());
+    return 1;
+  }
+  const std::string meaning = ErrorMeaning(number);
+  std::fprintf(stderr, "pqbill: %s: error %d%s%s\n", what.c_str(), number,
+               meaning.empty() ? "" : ": ", meaning.c_str());
   return 1;
 }
 
@@ -102,23 +111,32 @@ std::string IssueCode(HostSession& host, const std::string& document, bool previ
   return host.Call(withoutMts ? "GetNumberWithOutMTS" : "GetNumber", {document, !preview}).ToText();
 }
 
+// The --value options as kind -> value; a kind named twice is refused.
+std::map<std::string, std::string> DocumentValues(const Options& o) {
+  std::map<std::string, std::string> values;
+  for (const std::string& kv : o.All("value")) {
+    auto eq = kv.find('=');
+    if (eq == std::string::npos) throw UsageError("--value takes KIND=VALUE");
+    const std::string kind = kv.substr(0, eq);
+    if (!values.emplace(kind, kv.substr(eq + 1)).second)
+      throw UsageError("--value names the kind " + kind + " twice");
+  }
+  return values;
+}
+
 int Number(const Options& o) {
+  const std::map<std::string, std::string> values = DocumentValues(o);
   HostSession host;
   if (int rc = InitBillOrFail(host, o.Get("db"), o.Get("bill"))) return rc;
   std::string document;
   if (o.Has("xml")) {
     document = ReadFile(o.Get("xml"));
   } else {
-    std::map<std::string, std::string> values;
-    for (const std::string& kv : o.All("value")) {
-      auto eq = kv.find('=');
-      if (eq == std::string::npos) throw UsageError("--value takes KIND=VALUE");
-      values[kv.substr(0, eq)] = kv.substr(eq + 1);
-    }
     document = FillDocument(host.Call("GetBillFormat").ToText(), values);
   }
   const std::string code = IssueCode(host, document, o.Has("preview"), o.Has("without-mts"));
-  if (code.empty()) return ReportFailure(host, "no code");
+  // The one failure without an error number is a description that does not load.
+  if (code.empty()) return ReportFailure(host, "no code", "the document description did not load");
   std::printf("%s\n", code.c_str());
   return 0;
 }
@@ -137,6 +155,11 @@ int Sync(const Options& o) {
   HostSession host;
   const std::string db = o.Get("db"), card = o.Get("bill");
   if (int rc = InitBillOrFail(host, db, card)) return rc;
+  // Without the value the counter of the empty key would be compared, not the document's.
+  const std::string basis = ReadSerialBasis(host.Call("GetBillFormat").ToText());
+  if (!basis.empty() && !o.Has("seed"))
+    throw UsageError("bill type " + card + " counts by " + basis +
+                     ": give the document's value with --seed");
   const auto before = CounterRows(db);
   const bool ok = host.Call("DataSynchronization", {o.Get("table"), o.Get("field"), o.Get("code"),
                                                     o.Get("seed", false), o.Get("where", false)})

@@ -13,7 +13,8 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// "--name value" options, "--flag" switches and repeatable "--value K=V".
+// "--name value" options, "--flag" switches and repeatable "--value K=V"; any other
+// option given twice is refused (UsageError).
 class Options {
  public:
   Options(int argc, char** argv);

@@ -57,6 +57,13 @@ std::vector<PrefixSlot> ReadPrefixSlots(const std::string& ruleDescription) {
   return slots;
 }
 
+std::string ReadSerialBasis(const std::string& ruleDescription) {
+  DocPtr doc = Parse(ruleDescription);
+  const std::string basis = Attribute(xmlDocGetRootElement(doc.get()), "流水依据");
+  const auto blank = basis.find(' ');
+  return blank == std::string::npos ? std::string() : basis.substr(blank + 1);
+}
+
 std::string FillDocument(const std::string& ruleDescription,
                          const std::map<std::string, std::string>& values) {
   DocPtr doc = Parse(ruleDescription);

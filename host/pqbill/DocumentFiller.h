@@ -21,6 +21,11 @@ struct PrefixSlot {
 // std::runtime_error when the text is not well-formed.
 std::vector<PrefixSlot> ReadPrefixSlots(const std::string& ruleDescription);
 
+// The kind code of the rule's serial basis (流水依据 less its leading word and blank);
+// empty when the rule counts without one. Throws std::runtime_error when the text is not
+// well-formed.
+std::string ReadSerialBasis(const std::string& ruleDescription);
+
 // The description with 种子 of each element whose 对象名称 is a key of values set to
 // that value. Throws std::runtime_error when the text is not well-formed.
 std::string FillDocument(const std::string& ruleDescription,

@@ -6,6 +6,7 @@
 #include "engine/PqBillComponent.h"
 #include "platform/com/create_object.h"
 #include "platform/com/registry.h"
+#include "platform/db/connection.h"
 
 namespace pqbill {
 
@@ -77,7 +78,6 @@ std::int32_t HostSession::LastError() { return Call("GetLastErrorA").ToLong(); }
 
 std::string ErrorMeaning(std::int32_t number) {
   switch (number) {
-    case 0: return "no error recorded";
     case billerr::kNoConnectOrBill: return "no connection string or card number";
     case billerr::kNoRule: return "the bill type has no numbering rule";
     case billerr::kNoPrefixValue: return "a prefix of the rule has no value in the document";
@@ -85,10 +85,13 @@ std::string ErrorMeaning(std::int32_t number) {
     case billerr::kNoMaxRow: return "the maximum scan returned no row";
     case billerr::kSerialTooLong: return "the serial is wider than the serial length";
     case billerr::kNoSerial: return "no serial could be issued";
-    default: {
-      std::string text = pqcom::StandardErrorText(number);
-      return text.empty() ? "error " + std::to_string(number) : text;
-    }
+    case billerr::kBasisNotDate: return "the value of the date serial basis is no date";
+    case billerr::kLengthTooLarge: return "a length of the rule is too large";
+    case pqdb::err::kConnectionFailed: return "the database cannot be opened or the connection failed";
+    case pqdb::err::kStatementFailed: return "a statement of the database failed";
+    case pqdb::err::kLockTimeout: return "a lock of the database could not be had in time";
+    case pqdb::err::kConstraint: return "the database refused the write (a unique key or other constraint)";
+    default: return pqcom::StandardErrorText(number);
   }
 }
 

@@ -37,7 +37,7 @@ std::string HostServicesLibraryPath();
 // Registers both when the registry does not name these very files yet.
 void EnsureRegistered();
 
-// The text of an error number the component records.
+// The meaning of an error number the component records; "" for a number it does not know.
 std::string ErrorMeaning(std::int32_t number);
 
 }  // namespace pqbill

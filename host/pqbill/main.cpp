@@ -24,8 +24,10 @@ Commands:
   number --db CONNECTION --bill CARD (--xml FILE | --value KIND=VALUE ...)
          [--preview] [--without-mts]
                             issue (or preview) the next code for a document
-  sync --db CONNECTION --bill CARD --table T --field F --code CODE --seed VALUE
-       [--where CONDITION]  raise the counter to the highest code used in a table
+  sync --db CONNECTION --bill CARD --table T --field F --code CODE [--seed VALUE]
+       [--where CONDITION]  raise the counter to the highest code used in a table;
+                            --seed, the document's serial basis value, is required
+                            when the bill type's rule has a serial basis
   setup --db CONNECTION [--bill CARD] [--refuse TEXT]
                             open the rule editor (--refuse: the login object refuses
                             the editor's task with TEXT as its reason)
@@ -50,7 +52,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pqbill: %s\n\n%s", e.what(), kUsage);
     return 2;
   } catch (const pqcom::ComError& e) {
-    std::fprintf(stderr, "pqbill: error %d: %s\n", e.number(), e.text().c_str());
+    std::fprintf(stderr, "pqbill: error %d%s%s\n", e.number(), e.text().empty() ? "" : ": ",
+                 e.text().c_str());
     return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "pqbill: %s\n", e.what());
