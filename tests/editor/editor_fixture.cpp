@@ -6,10 +6,14 @@
 #include <cstdlib>
 #include <fstream>
 
+#include <QDialog>
 #include <QPalette>
+#include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "editor/HostObjects.h"
+#include "editor/frmSeed.h"
 #include "engine/ModGolbalTesting.h"
 #include "engine/ModuleState.h"
 #include "host/services/CService_ResourceFormatter.h"
@@ -130,6 +134,19 @@ void ExpectSelectedRowReadable(pqui::PqListView& list, QWidget* grabbed, const Q
   EXPECT_GT(all, 0) << "the row is in the picture";
   EXPECT_GT(highlightPixels, all / 2) << "the row is drawn in the selection colour";
   EXPECT_GT(textPixels, 20) << "its text is drawn in the selection's text colour";
+}
+
+void WhenSeedShows(std::function<void(frmSeedWindow&)> script) {
+  QTimer::singleShot(0, [script] {
+    const std::shared_ptr<frmSeed> seed = Module().seedDialog;
+    if (!seed || !seed->window()) {
+      ADD_FAILURE() << "the serial-number dialog is not loaded";
+      return;
+    }
+    frmSeedWindow& w = *seed->window();
+    script(w);
+    if (seed->window() && w.dialog()->isVisible()) w.Command2.button()->click();
+  });
 }
 
 std::vector<std::string> MessageBoxLines(const std::string& log) {

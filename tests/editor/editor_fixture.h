@@ -11,6 +11,7 @@
 
 #include <QImage>
 
+#include "editor/frmSeedWindow.h"
 #include "editor/frmSetup.h"
 #include "editor/frmSetupWindow.h"
 #include "host/login/HostLogin.h"
@@ -70,6 +71,10 @@ std::string InstallFolderWithHelp(const std::string& localeId);
 // list): mostly the selection colour, with pixels of the selection's text colour in it,
 // so that its text is drawn and can be read.
 void ExpectSelectedRowReadable(pqui::PqListView& list, QWidget* grabbed, const QImage& image);
+
+// What the user does once the serial-number dialog shows modally. Whatever the script
+// leaves open is cancelled, so that the modal showing always ends.
+void WhenSeedShows(std::function<void(frmSeedWindow&)> script);
 
 // The lines written to the message-box log since the test began.
 std::vector<std::string> MessageBoxLines(const std::string& log);

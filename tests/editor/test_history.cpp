@@ -21,6 +21,7 @@
 #include "tests/editor/editor_fixture.h"
 
 using editortest::EditorTest;
+using editortest::WhenSeedShows;
 using pqui::ListItem;
 using pqui::Node;
 using Texts = std::vector<std::string>;
@@ -53,21 +54,6 @@ Node& ChildByText(Node& parent, const std::string& text) {
     if (c->Text() == text) return *c;
   }
   throw std::runtime_error("no node " + text);
-}
-
-// What the user does once the serial-number dialog shows modally. Whatever the script
-// leaves open is cancelled, so that the modal showing always ends.
-void WhenSeedShows(std::function<void(frmSeedWindow&)> script) {
-  QTimer::singleShot(0, [script] {
-    const std::shared_ptr<frmSeed> seed = Module().seedDialog;
-    if (!seed || !seed->window()) {
-      ADD_FAILURE() << "the serial-number dialog is not loaded";
-      return;
-    }
-    frmSeedWindow& w = *seed->window();
-    script(w);
-    if (seed->window() && w.dialog()->isVisible()) w.Command2.button()->click();
-  });
 }
 
 std::string StoredNumber(pqdb::Connection& db, const std::string& autoId) {

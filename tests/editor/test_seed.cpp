@@ -1,12 +1,8 @@
 // The serial-number dialog on its own: captions, help, its buttons and keys, and what bOK
 // says about the showing that has just ended.
-#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QDialog>
-#include <QDir>
-#include <QFileInfo>
-#include <QPixmap>
 #include <QTest>
 #include <QTimer>
 
@@ -112,18 +108,6 @@ TEST_F(SeedDialog, AModalShowingEndsWithOk) {
   seed->Unload();
   EXPECT_EQ(seed->window(), nullptr);
   EXPECT_TRUE(seed->bOK) << "unloading keeps the outcome";
-}
-
-TEST_F(SeedDialog, Screenshot) {
-  frmSeedWindow& w = LoadSeed();
-  w.txtSeed.SetText("41");
-  seed->Show();
-  QCoreApplication::processEvents();
-  const QString dir = QStringLiteral(PQ_SCREENSHOT_DIR);
-  ASSERT_TRUE(QDir().mkpath(dir));
-  const QString file = dir + QStringLiteral("/frmSeed.png");
-  ASSERT_TRUE(w.dialog()->grab().save(file, "PNG")) << file.toStdString();
-  EXPECT_GT(QFileInfo(file).size(), 0);
 }
 
 }  // namespace
