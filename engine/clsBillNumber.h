@@ -69,7 +69,11 @@ class clsBillNumber : public pqcom::DispatchObject<_clsBillNumber, clsBillNumber
   // must be plain identifiers (letters, digits, underscores), else nothing runs and 5 is
   // recorded. strWhere, when not empty, is SQL of the host program (never text an end user
   // typed) and is appended as written, in parentheses, as one further condition: that is
-  // its purpose, so it must come from the program alone. True when the synchronisation ran
+  // its purpose, so it must come from the program alone. It must stay one condition there
+  // (IsSingleCondition), else nothing runs and 5 is recorded; the scan that carries it
+  // runs read-only (on PostgreSQL also under a statement time-out) on a session that is
+  // closed afterwards. A lookup of the key that the database cannot run fails the
+  // synchronisation with the database error's number. True when the synchronisation ran
   // to its end, written or not; False with the last error number recorded otherwise
   // (2005 no maximum row, 2007 the counter write failed, or the number of the failure).
   // The write follows the thread's gWithOutMTS and leaves it as it is.

@@ -8,6 +8,7 @@
 
 #include "engine/ModError.h"
 #include "engine/ModGolbal.h"
+#include "engine/SqlCondition.h"
 #include "engine/clsBillNumber.h"
 #include "platform/com/error.h"
 #include "platform/db/connection.h"
@@ -51,17 +52,28 @@ bool ReadDecimal(const std::string& text, double* value) {
   return true;
 }
 
-// The largest serial of the codes that the scan's conditions select, as decimal text
-// ("" when no code qualified). *hadRow tells whether the aggregate returned a row.
-std::string ScanMax(pqdb::Connection& conn, const std::string& conditions,
-                    const std::vector<Variant>& params, const std::string& serial,
-                    const std::string& table, bool* hadRow) {
-  const pqdb::Dialect& d = conn.dialect();
-  pqdb::Recordset rs = conn.Query(
-      "SELECT MAX(" + d.ToNumber(serial) + ") AS MaxCode FROM " + table + " WHERE " + conditions,
-      params);
-  *hadRow = !rs.IsEOF();
-  return *hadRow ? NullToStr(rs.Field("MaxCode")) : std::string();
+// Bounds what a host's condition can do on the session of the scan: nothing it runs can
+// write, and on PostgreSQL no statement runs past the time-out (the session's own, when
+// its connection string sets a shorter one). The session is closed afterwards, so a
+// setting the condition changed reaches no later user of the pool.
+constexpr int kScanTimeoutMs = 120000;
+
+void RestrictForHostCondition(pqdb::Connection& conn) {
+  conn.CloseAfterUse();
+  if (conn.dialect().engine() == pqdb::Engine::SQLite) {
+    conn.Execute("PRAGMA query_only = 1");
+    return;
+  }
+  // Read-only, and plain strings without backslash escapes, as the condition's check
+  // reads them; both end with the transaction.
+  conn.BeginTrans();
+  conn.Query(
+      "SELECT set_config('transaction_read_only', 'on', true),"
+      " set_config('standard_conforming_strings', 'on', true),"
+      " set_config('statement_timeout', (SELECT CASE WHEN CAST(setting AS INTEGER) > 0 AND"
+      " CAST(setting AS INTEGER) < ? THEN setting ELSE ? END FROM pg_settings"
+      " WHERE name = 'statement_timeout'), true)",
+      {Variant(kScanTimeoutMs), Variant(std::to_string(kScanTimeoutMs))});
 }
 
 }  // namespace
@@ -93,29 +105,36 @@ bool clsBillNumber::DataSynchronizationA(const std::string& sTableName,
     {
       auto conn = pqdb::Connection::Open(m_Connect);
       const pqdb::Dialect& d = conn->dialect();
+      if (!IsSingleCondition(strWhere, d.engine()))
+        throw ComError(pqcom::err::kInvalidProcedureCall,
+                       "The condition of the synchronisation is not one condition.");
+      if (!strWhere.empty()) RestrictForHostCondition(*conn);
+
       const std::string table = d.QuoteIdentifier(sTableName);
       const std::string field = d.QuoteIdentifier(sFieldName);
       // Codes of the total length have their serial from prefixLen + 1 on. The positions
       // are the engine's own numbers, written into the text because the dialect may
       // repeat an expression it is given, and a "?" there would lose its place.
       const std::string serial = "SUBSTR(" + field + ", " + std::to_string(prefixLen + 1) + ")";
-      const std::string codeFilter = d.Length(field) + " = ? AND " + d.IsNumeric(serial);
-      const std::string hostFilter = strWhere.empty() ? "" : " AND (" + strWhere + ")";
-
-      // First scan, over every prefix. PostgreSQL allows no row-locking clause on an
-      // aggregate and SQLite has no row locks, so nothing skips locked rows: both engines
-      // read the committed codes without waiting for any lock, and codes still being
-      // saved (uncommitted) are not seen.
-      bool hadRow = false;
-      firstMax = ScanMax(*conn, codeFilter + hostFilter, {Variant(total)}, serial, table, &hadRow);
-      if (!hadRow) throw ComError(billerr::kNoMaxRow);
-
-      // Second scan, over the codes of the document's prefix.
+      const std::string number = d.ToNumber(serial);
       const std::string prefix = LeftChars(sVoucherCode, static_cast<std::size_t>(prefixLen));
-      const std::string prefixFilter =
-          " AND " + d.Upper(d.Left(field, std::to_string(prefixLen))) + " = " + d.Upper("?");
-      secondMax = ScanMax(*conn, codeFilter + prefixFilter + hostFilter,
-                          {Variant(total), Variant(prefix)}, serial, table, &hadRow);
+      // One pass gives both maxima: over every prefix, and over the codes of the
+      // document's prefix. The first needs every code of the total length, so no index
+      // can spare the pass, and the second costs no pass of its own.
+      //
+      // PostgreSQL allows no row-locking clause on an aggregate and SQLite has no row
+      // locks, so nothing skips locked rows: both engines read the committed codes
+      // without waiting for any lock, and codes still being saved are not seen.
+      pqdb::Recordset rs = conn->Query(
+          "SELECT MAX(" + number + ") AS MaxCode, MAX(CASE WHEN " +
+              d.Upper(d.Left(field, std::to_string(prefixLen))) + " = " + d.Upper("?") +
+              " THEN " + number + " END) AS MaxPrefix FROM " + table + " WHERE " +
+              d.Length(field) + " = ? AND " + d.IsNumeric(serial) +
+              (strWhere.empty() ? "" : " AND (" + strWhere + ")"),
+          {Variant(prefix), Variant(total)});
+      if (rs.IsEOF()) throw ComError(billerr::kNoMaxRow);
+      firstMax = NullToStr(rs.Field("MaxCode"));
+      secondMax = NullToStr(rs.Field("MaxPrefix"));
     }
 
     // Compared as text, character by character: "9" is above "10", any text above "".

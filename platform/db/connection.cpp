@@ -80,6 +80,8 @@ void Connection::ExecuteScript(std::string_view script) {
   Guarded(*impl_, [&] { impl_->ExecuteScript(script); });
 }
 
+void Connection::CloseAfterUse() { impl_->broken = true; }
+
 void Connection::BeginTrans(TransactionIntent intent) {
   if (impl_->InTransaction())
     throw DbError(DbError::Kind::Statement, "A transaction is already open on this connection.");

@@ -108,6 +108,11 @@ class Connection {
   void RollbackTrans();
   bool InTransaction() const;
 
+  // Keeps the session out of the pool: it is closed when this Connection goes. For a
+  // session that ran SQL the program did not write itself (a host's condition), whose
+  // settings must not reach a later user of the pool.
+  void CloseAfterUse();
+
   const Dialect& dialect() const;
 
   // The account database's name, of the form PQDATA_<account>_<year>: the SQLite file's

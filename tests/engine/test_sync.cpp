@@ -161,6 +161,95 @@ TEST_P(SyncTest, HostConditionIsOneFurtherCondition) {
   EXPECT_EQ(Counter(), "40");
 }
 
+// A condition that reaches past its parentheses, ends the statement, comments out the
+// rest or starts another statement is refused before it runs: nothing is read or written.
+TEST_P(SyncTest, ConditionThatIsNotOneConditionIsRefused) {
+  AddCodes({"AB0030"}, "a");
+  AddCodes({"AB0040"}, "b");
+  SetCounter("5");
+  const char* refused[] = {
+      "1=1) OR (1=1",
+      "1=0) UNION ALL SELECT 424242 ORDER BY 1 DESC --",
+      "cKind = 'a'; DELETE FROM SyncBill",
+      "cKind = 'a' -- the rest",
+      "cKind = 'a' /* the rest */",
+      "(cKind = 'a'",
+      "cKind = 'a')",
+      "cKind = 'a",
+      "cKind = 'it''s",
+      "\"cKind = 'a'",
+      "cKind = $$a$$",
+      "cKind = ?",
+      "[cKind] = 'a'",
+      "`cKind` = 'a'",
+  };
+  for (const char* where : refused) {
+    EXPECT_FALSE(Sync("AB0001", where)) << where;
+    EXPECT_EQ(GetLastErr(), pqcom::err::kInvalidProcedureCall) << where;
+  }
+  // An escape string of PostgreSQL hides no parenthesis from the check there; on SQLite,
+  // which has no escape strings, the same text is one condition that does not parse.
+  EXPECT_FALSE(Sync("AB0001", "cKind = E'\\'' OR 1=1) UNION ALL SELECT 424242 --'"));
+  EXPECT_NE(GetLastErr(), 0);
+  EXPECT_EQ(Counter(), "5");
+  EXPECT_EQ(Open()->Query("SELECT COUNT(*) FROM SyncBill").Field(0).ToLong(), 2);
+
+  EXPECT_TRUE(Sync("AB0001", "cKind = 'a'"));
+  EXPECT_EQ(Counter(), "30");
+}
+
+TEST_P(SyncTest, ConditionsThatStayOneConditionRunAsWritten) {
+  AddCodes({"AB0030"}, "a");
+  AddCodes({"AB0040"}, "b");
+  AddCodes({"AB0050"}, "it's");
+  AddCodes({"AB0060"}, "a;b--c/*d)");
+  const std::pair<const char*, const char*> cases[] = {
+      {"cKind IN ('a', 'b')", "40"},
+      {"cKind = 'it''s'", "50"},
+      {"\"ckind\" = 'a;b--c/*d)'", "60"},
+      {"(cKind = 'a') AND (cCode <> ')')", "30"},
+  };
+  for (const auto& [where, expected] : cases) {
+    Open()->Execute("DELETE FROM VoucherHistory WHERE CardNumber = 'S1'");
+    EXPECT_TRUE(Sync("AB0001", where)) << where;
+    EXPECT_EQ(Counter(), expected) << where;
+  }
+}
+
+// On PostgreSQL a condition may call functions: the scan that carries it cannot write,
+// cannot run past its time-out, and leaves nothing on a session of the pool.
+TEST_P(SyncTest, ConditionRunsReadOnlyUnderATimeOut) {
+  if (engine() != pqdb::Engine::PostgreSQL) GTEST_SKIP() << "PostgreSQL only";
+  AddCodes({"AB0057"}, "a");
+  SetCounter("5");
+  auto db = Open();
+  db->Execute("CREATE SEQUENCE probe_seq");
+  db->ExecuteScript(
+      "CREATE FUNCTION probe_write() RETURNS boolean LANGUAGE sql AS"
+      " $$ INSERT INTO SyncBill (cCode, cKind) VALUES ('AB0999', 'z') RETURNING true $$");
+  for (const char* where : {"nextval('probe_seq') > 0", "probe_write()",
+                            "set_config('transaction_read_only', 'off', true) IS NOT NULL"}) {
+    EXPECT_FALSE(Sync("AB0001", where)) << where;
+    EXPECT_NE(GetLastErr(), 0) << where;
+  }
+  EXPECT_EQ(db->Query("SELECT is_called FROM probe_seq").Field(0).ToBool(), false);
+  EXPECT_EQ(db->Query("SELECT COUNT(*) FROM SyncBill").Field(0).ToLong(), 1);
+  EXPECT_EQ(Counter(), "5");
+
+  // A lock of the session outlives any rollback; the scan's session goes with it.
+  EXPECT_TRUE(Sync("AB0001", "pg_advisory_lock(4242) IS NOT NULL"));
+  EXPECT_EQ(Counter(), "57");
+  EXPECT_TRUE(db->Query("SELECT pg_try_advisory_lock(4242)").Field(0).ToBool());
+  db->Query("SELECT pg_advisory_unlock(4242)");
+
+  // The session's own shorter time-out stands.
+  auto impatient = pqcom::MakeObject<clsBillNumber>();
+  ASSERT_TRUE(impatient->Initlize(connectString() + " options='-c statement_timeout=300'", "S1"));
+  EXPECT_FALSE(impatient->DataSynchronizationA("SyncBill", "cCode", "AB0001", "",
+                                               "(SELECT 1 FROM pg_sleep(30)) = 1"));
+  EXPECT_NE(GetLastErr(), 0);
+}
+
 TEST_P(SyncTest, FailingWriteIsReportedNotPassedOverAsSuccess) {
   AddCodes({"AB0057"});
   // A stored number that is not a number fails the preview and the write alike.

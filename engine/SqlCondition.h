@@ -1,0 +1,23 @@
+// The check that a host's SQL condition, appended to a statement of the engine inside
+// "AND (...)", stays one condition there: it can neither close the parentheses around it
+// nor end the statement, comment out what follows, or start another one.
+#pragma once
+#include <string_view>
+
+#include "platform/db/dialect.h"
+
+// True when, read as the engine's SQL reads it, the text
+//  - opens and closes its parentheses in order, none closed before it was opened and
+//    none left open;
+//  - closes every string literal ('...', with '' for a quote inside; on PostgreSQL also
+//    E'...', where a backslash escapes the next character) and every quoted name
+//    ("...", with "" inside);
+//  - holds, outside literals and quoted names, no comment ("--", "/*"), no ";", no
+//    parameter mark "?", and none of the quoting forms that one engine reads and the
+//    other does not (a "$" of PostgreSQL's dollar quoting, SQLite's [...] and `...`),
+//    so that the check and the database never read a text differently;
+//  - holds no NUL character.
+// Plain strings are read without backslash escapes: the statement that carries the
+// condition on PostgreSQL must run with standard_conforming_strings on.
+// The empty text is one (empty) condition: the caller adds none.
+bool IsSingleCondition(std::string_view text, pqdb::Engine engine);
