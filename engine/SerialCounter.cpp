@@ -126,11 +126,18 @@ void CallStepHook(CounterHookPoint point) {
 // after its write and waits before the commit while the file exists (at most a minute),
 // so that a test can kill a process that holds a counter's lock, or let it go on by
 // removing the file. Read once; off when the variable is not set.
-void PauseBeforeCommit() {
+const std::string& PauseMarker() {
   static const std::string marker = [] {
     const char* v = std::getenv("PQ_TEST_COUNTER_PAUSE");
     return std::string(v != nullptr ? v : "");
   }();
+  return marker;
+}
+
+bool PauseRequested() { return !PauseMarker().empty(); }
+
+void PauseBeforeCommit() {
+  const std::string& marker = PauseMarker();
   if (marker.empty()) return;
   if (std::FILE* f = std::fopen(marker.c_str(), "w")) {
     std::fprintf(f, "%ld\n", static_cast<long>(::getpid()));
@@ -140,6 +147,87 @@ void PauseBeforeCommit() {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 #endif
+
+// How a part of an attempt ended.
+enum class Result { Done, Lost, Failed };
+
+// The saving step's one statement for an existing row: advances the row's number, or
+// raises it to the given number when it is below, and returns the number written;
+// nothing when no row changed (no row, a number only the engine's reading takes, such as
+// "41.0", or a row at or above the given number). The row is locked only for the
+// statement; a concurrent one waits and then works on the number this one wrote.
+std::optional<std::string> AdvanceInOneStatement(Connection& cn, const KeyFilter& key,
+                                                 const std::string& givenNumber) {
+  const pqdb::Dialect& d = cn.dialect();
+  const std::string trimmed = "TRIM(cNumber)";
+  std::vector<Variant> params;
+  std::string value = "CAST(" + d.ToNumber(trimmed) + " + 1 AS TEXT)";
+  std::string condition = d.IsNumeric(trimmed);
+  const bool given = !givenNumber.empty();
+  if (given) {
+    value = "?";
+    params.emplace_back(givenNumber);
+    condition = "CASE WHEN " + condition + " THEN " + d.ToNumber(trimmed) + " < " +
+                d.ToNumber("?") + " ELSE 1 = 0 END";
+  }
+  params.insert(params.end(), key.params.begin(), key.params.end());
+  if (given) params.emplace_back(givenNumber);
+  pqdb::Recordset written = cn.Query("UPDATE VoucherHistory SET cNumber = " + value + " WHERE " +
+                                         key.where + " AND " + condition + " RETURNING cNumber",
+                                     params);
+  if (written.IsEOF()) return std::nullopt;
+  return written.Field(0).ToTextOr();
+}
+
+// No row for the key: a saving step makes it, with the given number or StartNumber.
+Result NewKey(Connection& cn, CounterVariant variant, const CounterRule& rule,
+              const std::string& keyValue, bool bSave, const std::string& givenNumber,
+              std::string* serial) {
+  // A row made with a number the next step could not read would fail that key for good;
+  // a start number that is none fails this step instead, before anything is written,
+  // unless a given number stands in for it.
+  const std::optional<std::string> start = ReadCounterNumber(rule.StartNumber);
+  if (!start && (!bSave || givenNumber.empty())) return Result::Failed;
+  if (bSave) {
+    auto [insert, params] =
+        InsertFor(variant, rule, keyValue, givenNumber.empty() ? *start : givenNumber);
+    // A concurrent first request made the row meanwhile: read it again and advance it.
+    if (cn.Execute(insert + " ON CONFLICT DO NOTHING", params) == 0) return Result::Lost;
+  }
+  *serial = start ? *start : givenNumber;
+  return Result::Done;
+}
+
+// The row's stored number, read by the engine: a preview shows the next one, a saving
+// step writes it by compare-and-set (named by its key and the text that was read).
+Result Advance(Connection& cn, const KeyFilter& key, const Variant& stored, bool bSave,
+               const std::string& givenNumber, std::string* serial) {
+  // A Null number is no number: the step fails rather than make a second row.
+  if (stored.IsNull()) return Result::Failed;
+  const std::string read = stored.ToTextOr();
+  const std::optional<std::string> current = ReadCounterNumber(read);
+  if (!current) return Result::Failed;
+  const bool given = !givenNumber.empty();
+  const std::string number = given ? givenNumber : *NextCounterNumber(*current);
+  if (!bSave) {
+    *serial = number;
+    return Result::Done;
+  }
+  if (given && !IsBelow(*current, givenNumber)) {
+    // The counter is already at or past the given number: nothing to raise.
+    *serial = *current;
+    return Result::Done;
+  }
+  std::vector<Variant> params{Variant(number)};
+  params.insert(params.end(), key.params.begin(), key.params.end());
+  params.emplace_back(read);
+  // No row changed: another step advanced the counter after our read.
+  if (cn.Execute("UPDATE VoucherHistory SET cNumber = ? WHERE " + key.where + " AND cNumber = ?",
+                 params) == 0)
+    return Result::Lost;
+  *serial = number;
+  return Result::Done;
+}
 
 }  // namespace
 
@@ -162,6 +250,12 @@ std::optional<std::string> ReadCounterNumber(std::string_view text) {
   const auto first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return std::nullopt;
   text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+  // A decimal point followed by zeros alone leaves the number whole ("41.0", "41.").
+  const auto point = text.find('.');
+  if (point != std::string_view::npos) {
+    if (text.find_first_not_of('0', point + 1) != std::string_view::npos) return std::nullopt;
+    text = text.substr(0, point);
+  }
   if (text.size() > kMaxCounterDigits || !IsWholeDecimal(text)) return std::nullopt;
   return std::string(text);
 }
@@ -215,92 +309,48 @@ SerialCounter::Outcome SerialCounter::Attempt(const std::string& keyValue, bool 
     // The account alone: on SQLite the system database, shared by the folder's accounts,
     // is then neither locked by this step nor waited for.
     cn = Connection::Open(connect_, pqdb::Reach::AccountOnly);
-    if (!withOutMTS)
-      cn->BeginTrans(bSave ? pqdb::TransactionIntent::Write : pqdb::TransactionIntent::Read);
+    const pqdb::Dialect& d = cn->dialect();
+    // SQLite lets one writer in at a time, so a transaction of the step's own costs no
+    // round trips and keeps the row locked from the read to the write. A server is asked
+    // once: the single statement is a transaction of its own, as atomic as a locked read
+    // and its write, and holds the lock for less time. Previews read without locks, in
+    // one statement, on both engines.
+    const bool lockedRead = bSave && !withOutMTS && d.engine() == pqdb::Engine::SQLite;
+    bool begun = lockedRead;
+#ifdef PQ_TEST_HOOKS
+    // A test that pauses a step before its commit needs a commit to pause before.
+    begun = begun || (bSave && !withOutMTS && PauseRequested());
+#endif
+    if (begun) cn->BeginTrans(pqdb::TransactionIntent::Write);
 
     // An empty key value is a key like any other: a new row holds '' in cSeed.
-    const KeyFilter key = FilterFor(variant_, rule_, keyValue, cn->dialect());
-    std::string select = "SELECT cNumber FROM VoucherHistory WHERE " + key.where;
-    if (bSave) select += cn->dialect().ForUpdate();
-    pqdb::Recordset rs = cn->Query(select, key.params);
-
-#ifdef PQ_TEST_HOOKS
-    if (bSave) CallStepHook(CounterHookPoint::AfterRead);
-#endif
-    if (rs.IsEOF()) {
-      // A row made with a number the next step could not read would fail that key for
-      // good; a start number that is none fails this step instead, before anything is
-      // written.
-      const std::optional<std::string> start = ReadCounterNumber(rule_.StartNumber);
-      if (!start) throw pqcom::ComError(pqcom::err::kTypeMismatch);
-      if (bSave) {
-        auto [insert, params] =
-            InsertFor(variant_, rule_, keyValue, givenNumber.empty() ? *start : givenNumber);
-        inserting = true;
-        cn->Execute(insert, params);
-        inserting = false;
-      }
-      *serial = *start;
+    const KeyFilter key = FilterFor(variant_, rule_, keyValue, d);
+    std::optional<std::string> written;
+    if (bSave && !lockedRead) written = AdvanceInOneStatement(*cn, key, givenNumber);
+    if (written) {
+      *serial = *written;
     } else {
-      // A Null number is no number: the step fails rather than make a second row.
-      const Variant& stored = rs.Field("cNumber");
-      if (stored.IsNull()) throw pqcom::ComError(pqcom::err::kTypeMismatch);
-      const std::string read = stored.ToTextOr();
-      const std::optional<std::string> current = ReadCounterNumber(read);
-      if (!current) throw pqcom::ComError(pqcom::err::kTypeMismatch);
-      const bool given = !givenNumber.empty();
-      const std::string number = given ? givenNumber : *NextCounterNumber(*current);
-
-      if (!bSave) {
-        *serial = number;
-      } else if (given && !IsBelow(*current, givenNumber)) {
-        // The counter is already at or past the given number: nothing to raise.
-        *serial = *current;
-      } else if (withOutMTS) {
-        // One statement reads and writes: with no transaction to hold the lock from the
-        // read to the write, a compare-and-set would keep losing to steps that do hold it.
-        // A given number is written only over a lower one, also when concurrent steps
-        // advanced the row since it was read.
-        const pqdb::Dialect& d = cn->dialect();
-        const std::string trimmed = "TRIM(cNumber)";
-        std::vector<Variant> params;
-        std::string value = "CAST(" + d.ToNumber(trimmed) + " + 1 AS TEXT)";
-        std::string condition = d.IsNumeric(trimmed);
-        if (given) {
-          value = "?";
-          params.emplace_back(givenNumber);
-          condition = "CASE WHEN " + condition + " THEN " + d.ToNumber(trimmed) + " < " +
-                      d.ToNumber("?") + " ELSE 1 = 0 END";
-        }
-        params.insert(params.end(), key.params.begin(), key.params.end());
-        if (given) params.emplace_back(givenNumber);
-        pqdb::Recordset written =
-            cn->Query("UPDATE VoucherHistory SET cNumber = " + value + " WHERE " + key.where +
-                          " AND " + condition + " RETURNING cNumber",
-                      params);
-        // No row changed: read it again, to advance it or to see it past the given number.
-        if (written.IsEOF()) return Outcome::Lost;
-        *serial = written.Field(0).ToTextOr();
-      } else {
-        std::vector<Variant> params{Variant(number)};
-        params.insert(params.end(), key.params.begin(), key.params.end());
-        params.emplace_back(read);
-        const std::int64_t changed = cn->Execute(
-            "UPDATE VoucherHistory SET cNumber = ? WHERE " + key.where + " AND cNumber = ?",
-            params);
-        // No row changed: another step advanced the counter after our read.
-        if (changed == 0) {
-          RollbackQuietly(cn.get());
-          return Outcome::Lost;
-        }
-        *serial = number;
+      std::string select = "SELECT cNumber FROM VoucherHistory WHERE " + key.where;
+      if (lockedRead) select += d.ForUpdate();
+      pqdb::Recordset rs = cn->Query(select, key.params);
+#ifdef PQ_TEST_HOOKS
+      if (bSave) CallStepHook(CounterHookPoint::AfterRead);
+#endif
+      inserting = rs.IsEOF();
+      const Result result =
+          rs.IsEOF() ? NewKey(*cn, variant_, rule_, keyValue, bSave, givenNumber, serial)
+                     : Advance(*cn, key, rs.Field("cNumber"), bSave, givenNumber, serial);
+      inserting = false;
+      if (result != Result::Done) {
+        RollbackQuietly(cn.get());
+        return result == Result::Lost ? Outcome::Lost : Outcome::Failed;
       }
     }
 
 #ifdef PQ_TEST_HOOKS
     if (bSave) PauseBeforeCommit();
 #endif
-    if (!withOutMTS) cn->CommitTrans();
+    if (begun) cn->CommitTrans();
     return Outcome::Done;
   } catch (const DbError& e) {
     RollbackQuietly(cn.get());
@@ -312,3 +362,4 @@ SerialCounter::Outcome SerialCounter::Attempt(const std::string& keyValue, bool 
     return Outcome::Failed;
   }
 }
+

@@ -6,17 +6,24 @@
 // Contract of a saving step:
 //  - the number it returns is stored: it is returned only after the write (and, in a
 //    transaction of its own, the commit) has succeeded;
-//  - no two saving steps for one counter key return the same number, whether they run in
-//    a transaction of their own or not. In a transaction the row is read under an update
-//    lock and advanced by compare-and-set (key columns and the number that was read);
-//    without one, it is advanced by a single UPDATE that computes the next number itself
-//    and returns it, so the step does not depend on a lock it cannot hold. A new key's row
-//    is inserted under the database's unique key of the counter. A step that loses a race
-//    is rolled back and tried again, a bounded number of times, and then fails;
+//  - no two saving steps for one counter key return the same number. Two forms:
+//    * SQLite with a transaction of the step's own (the no-transaction setting off): the
+//      database's write lock is taken at the start (one writer at a time, so this costs
+//      nothing more), the row read and advanced by compare-and-set (key columns and the
+//      number that was read), then committed;
+//    * otherwise (PostgreSQL always; SQLite with the setting on): a single UPDATE that
+//      computes the next number itself and returns it. It is a transaction of its own,
+//      as atomic as a locked read and its write, in one round trip. Only when it changes
+//      no row does the step read the row (no row: a new key; a number only the engine
+//      reads, such as "41.0") and write by compare-and-set.
+//    A new key's row is inserted under the database's unique key of the counter (ON
+//    CONFLICT DO NOTHING). A step that loses a race is rolled back and tried again, a
+//    bounded number of times, and then fails;
 //  - a given number only ever raises a counter: it is written only over a lower number
-//    (in a transaction, the number read under the update lock; without one, a condition
-//    of the single UPDATE), so a counter that concurrent steps advanced past it is never
-//    set back;
+//    (the number read under the write lock, a condition of the single UPDATE, or the
+//    number a compare-and-set names), so a counter that concurrent steps advanced past
+//    it is never set back;
+//  - a preview is one plain read, without a transaction or a lock;
 //  - a failure leaves nothing behind: a begun transaction is rolled back and a
 //    connection whose transaction could not be closed is not given back to the pool.
 //
@@ -48,16 +55,17 @@ enum class CounterVariant { A, B, C, D };
 
 CounterVariant ChooseCounterVariant(const CounterRule& rule);
 
-// A counter number is 1 to kMaxCounterDigits decimal digits, with blanks around them
-// allowed (the serial-number dialog stores numbers as typed), nothing else: the same test
-// the database applies where it reads numbers from texts (Dialect::IsNumeric of the
-// trimmed text).
+// A counter number is 1 to kMaxCounterDigits decimal digits, optionally followed by a
+// decimal point and zeros ("41.0" is 41), with blanks around it allowed (the
+// serial-number dialog stores numbers as typed), nothing else. The database's own test
+// (Dialect::IsNumeric of the trimmed text) takes the digits alone; a number only the
+// engine reads is advanced by the engine.
 constexpr std::size_t kMaxCounterDigits = 18;
 
-// The counter number a text holds, without the blanks around it (" 007 " gives "007");
-// nothing for a text that is not a counter number (a sign, a fraction, grouping,
-// letters, the empty text). Stored numbers, StartNumber and given numbers alike are
-// read this way: a step never writes a number it could not go on from.
+// The counter number a text holds, as its digits alone (" 007 " gives "007", "41.00"
+// gives "41"); nothing for a text that is not a counter number (a sign, a fraction that
+// is not zero, grouping, letters, the empty text). Stored numbers, StartNumber and given
+// numbers alike are read this way: a step never writes a number it could not go on from.
 std::optional<std::string> ReadCounterNumber(std::string_view text);
 
 // The number after a stored one, in decimal without leading zeros (" 007" gives "8");
@@ -76,12 +84,13 @@ class SerialCounter {
   //  withOutMTS   true: no transaction statements of the step's own; each statement
   //               commits by itself.
   // A given number, and StartNumber where a new key needs it, must be counter numbers
-  // (ReadCounterNumber; they are used without their blanks), else the step fails and
-  // writes nothing.
+  // (ReadCounterNumber; they are used as their digits alone), else the step fails and
+  // writes nothing. A new key's row made with a given number does not need StartNumber.
   // Returns the serial (decimal, no zero fill), or nothing when no serial could be
   // issued or previewed. With a given number the result only tells success: the given
   // number when it was written, the row's number when that was already at or above it,
-  // StartNumber for a new key. Never throws; records no error number.
+  // StartNumber for a new key (the given number when StartNumber is none). Never throws;
+  // records no error number.
   //
   // With a serial basis (variants A and C) the empty key value is a key like any other:
   // its row holds the empty text in cSeed.

@@ -173,26 +173,31 @@ TEST_P(CounterStep, GivenNumberSetsTheCounter) {
 }
 
 // A counter that concurrent requests advanced past the given number after it was last
-// looked at keeps its number; one still below the given number is raised to it.
+// looked at keeps its number; one still below the given number is raised to it. A step
+// reads the row before it writes only in a transaction of its own on SQLite, or when its
+// single statement cannot read the stored number ("41.0"): the race between its read
+// and its write is then met by the compare-and-set.
 TEST_P(CounterStep, GivenNumberNeverSetsBackACounterAdvancedMeanwhile) {
   struct Case {
     const char* what;
     bool withOutMTS;
     CounterHookPoint point;
+    const char* stored;
     const char* meanwhile;
     const char* left;
   };
   const Case cases[] = {
-      {"before the locked read", false, CounterHookPoint::BeforeRead, "70", "70"},
-      {"before the read, no transaction", true, CounterHookPoint::BeforeRead, "70", "70"},
-      {"between read and write, no transaction", true, CounterHookPoint::AfterRead, "70", "70"},
-      {"between read and write, still below", true, CounterHookPoint::AfterRead, "50", "57"},
+      {"before the step", false, CounterHookPoint::BeforeRead, "41", "70", "70"},
+      {"before the step, no transaction", true, CounterHookPoint::BeforeRead, "41", "70", "70"},
+      {"between read and write", true, CounterHookPoint::AfterRead, "41.0", "70", "70"},
+      {"between read and write, still below", true, CounterHookPoint::AfterRead, "41.0", "50",
+       "57"},
   };
   const CounterRule rule = Rule("01", false, 0, "");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Open()->Execute("DELETE FROM VoucherHistory");
-    StoreCounter(Variant("01"), Variant("41"));
+    StoreCounter(Variant("01"), Variant(c.stored));
     {
       countertest::ConcurrentAdvance meanwhile(connectString(), c.meanwhile, c.point);
       EXPECT_NE(Step(rule, "", true, "57", c.withOutMTS), std::nullopt);
@@ -215,8 +220,14 @@ TEST_P(CounterStep, StoredNumberAdvancesOrFailsTheStep) {
       // Blanks around the number, as the serial-number dialog stores what was typed.
       {Variant(" 41"), "42", "42"},
       {Variant("41  "), "42", "42"},
+      // A decimal number with a fraction of zeros is whole; its next one is written plainly.
+      {Variant("41.0"), "42", "42"},
+      {Variant(" 41.00 "), "42", "42"},
+      {Variant("41."), "42", "42"},
       {Variant("abc"), std::nullopt, "abc"},
       {Variant("12.5"), std::nullopt, "12.5"},
+      {Variant("12.50"), std::nullopt, "12.50"},
+      {Variant("4 1"), std::nullopt, "4 1"},
       {Variant(" -5"), std::nullopt, " -5"},
       // A Null number is no number either: no second row is made for the key.
       {Variant::Null(), std::nullopt, "<null>"},
@@ -251,8 +262,12 @@ TEST_P(CounterStep, NumbersTheCounterCannotGoOnFromAreNeverWritten) {
       rule.StartNumber = start;
       for (bool save : {true, false})
         EXPECT_EQ(Step(rule, "", save, {}, withOutMTS), std::nullopt);
-      EXPECT_EQ(Step(rule, "", true, "57", withOutMTS), std::nullopt);
       EXPECT_TRUE(Rows().empty());
+      // A given number needs no start number: the new key's row holds it.
+      EXPECT_EQ(Step(rule, "", true, "57", withOutMTS), "57");
+      ASSERT_EQ(Rows().size(), 1u);
+      EXPECT_EQ(Rows()[0].cNumber, "57");
+      Open()->Execute("DELETE FROM VoucherHistory");
     }
     const CounterRule rule = Rule("01", false, 0, "");
     for (const char* given : {"-3", "x", "12.5", "   "}) {
