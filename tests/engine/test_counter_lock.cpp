@@ -1,7 +1,8 @@
 // The saving read holds the counter row: between a saving step's read and its write no
 // other saving step can read the row for its own advance. The compare-and-set of the
 // write would catch a step that read the row meanwhile, so only this test notices when
-// the lock of the read is lost (the steps would then collide and retry).
+// the lock of the read is lost (the steps would then collide and retry). SQLite alone:
+// on PostgreSQL a saving step is a single statement, with no read before its write.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -71,6 +72,7 @@ TEST_P(CounterLock, NoSecondSavingReadBetweenAStepsReadAndItsWrite) {
   EXPECT_EQ(SerialCounter(ImpatientConnectString(), kRule).Step("", true, {}, false), "43");
 }
 
-PQ_INSTANTIATE_FOR_ENGINES(CounterLock);
+INSTANTIATE_TEST_SUITE_P(Engines, CounterLock, ::testing::Values(pqdb::Engine::SQLite),
+                         pqtest::EngineName);
 
 }  // namespace
