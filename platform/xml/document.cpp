@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <mutex>
+#include <string_view>
 
 namespace pqxml {
 
@@ -65,6 +66,50 @@ void RefuseDoctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
   xmlStopParser(ctxt);
 }
 
+// Whether the text stays within the attribute bounds, counted the way a start tag reads:
+// each "=" outside a quoted value within "<...>" is one attribute; comments, CDATA
+// sections and processing instructions are passed over. One linear pass. In a text that
+// is not well-formed the count may be off, but the parser then stops at the same spot.
+bool AttributesWithinBounds(std::string_view text) {
+  std::size_t total = 0;
+  std::size_t i = 0;
+  auto skipPast = [&](std::string_view end) {
+    const std::size_t at = text.find(end, i);
+    i = at == std::string_view::npos ? text.size() : at + end.size();
+  };
+  while ((i = text.find('<', i)) != std::string_view::npos) {
+    const std::string_view rest = text.substr(i);
+    if (rest.starts_with("<!--")) {
+      i += 4;
+      skipPast("-->");
+    } else if (rest.starts_with("<![CDATA[")) {
+      i += 9;
+      skipPast("]]>");
+    } else if (rest.starts_with("<?")) {
+      i += 2;
+      skipPast("?>");
+    } else if (rest.starts_with("<!") || rest.starts_with("</")) {
+      i += 2;
+    } else {
+      std::size_t inTag = 0;
+      char quote = 0;
+      for (++i; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote) {
+          if (c == quote) quote = 0;
+        } else if (c == '\'' || c == '"') {
+          quote = c;
+        } else if (c == '=') {
+          if (++inTag > kMaxAttributesPerElement || ++total > kMaxAttributes) return false;
+        } else if (c == '>' || c == '<') {
+          break;
+        }
+      }
+    }
+  }
+  return true;
+}
+
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
                               XML_PARSE_IGNORE_ENC;
 
@@ -84,6 +129,7 @@ std::optional<std::string> Element::GetAttribute(std::string_view name) const {
 
 std::unique_ptr<Document> Document::Load(std::string_view text) {
   if (text.empty() || text.size() > static_cast<std::size_t>(INT_MAX)) return nullptr;
+  if (!AttributesWithinBounds(text)) return nullptr;
   InitParserOnce();
 
   xmlParserCtxt* ctxt = xmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size()));

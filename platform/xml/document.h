@@ -1,14 +1,21 @@
 // A read-only XML DOM over libxml2: load a text, find elements, read attributes.
 // Loading is strict XML 1.0 and safe for untrusted text: no DTD is loaded, no entity
 // is substituted or fetched, nothing touches the network, and an input that is not
-// well-formed gives no document at all.
+// well-formed gives no document at all. The parser checks each attribute against the
+// others of its element, so its work grows with the square of their number; a text with
+// more attributes than kMaxAttributesPerElement on one element, or kMaxAttributes in all,
+// is refused before it is parsed.
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace pqxml {
+
+constexpr std::size_t kMaxAttributesPerElement = 256;
+constexpr std::size_t kMaxAttributes = 10000;
 
 class Element {
  public:

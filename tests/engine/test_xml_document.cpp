@@ -105,3 +105,43 @@ TEST(XmlDocument, EmptyElementAnswersNothing) {
   EXPECT_EQ(none.Name(), "");
   EXPECT_EQ(none.GetAttribute("x"), std::nullopt);
 }
+
+// The parser's check of each attribute against the others of its element grows with the
+// square of their number (100,000 on one element took 24 s): such texts are refused
+// before they are parsed, by count.
+TEST(XmlDocument, AttributesBeyondTheBoundsAreRefusedUnparsed) {
+  auto attributes = [](std::size_t n, const char* value = "v") {
+    std::string text;
+    for (std::size_t i = 0; i < n; ++i) text += " a" + std::to_string(i) + "='" + value + "'";
+    return text;
+  };
+  auto elements = [&](std::size_t count, std::size_t each) {
+    std::string text = "<r>";
+    for (std::size_t i = 0; i < count; ++i) text += "<e" + attributes(each) + "/>";
+    return text + "</r>";
+  };
+  const std::size_t perElement = pqxml::kMaxAttributesPerElement;
+  struct Case {
+    std::string what, text;
+    bool loads;
+  } cases[] = {
+      {"100,000 on one element", "<r" + attributes(100'000) + "/>", false},
+      {"one over the bound of an element", "<r" + attributes(perElement + 1) + "/>", false},
+      {"at the bound of an element", "<r" + attributes(perElement) + "/>", true},
+      {"one over the bound in all",
+       "<r>" + elements(pqxml::kMaxAttributes / perElement, perElement) + "<x" +
+           attributes(pqxml::kMaxAttributes % perElement + 1) + "/></r>",
+       false},
+      {"at the bound in all",
+       "<r>" + elements(pqxml::kMaxAttributes / perElement, perElement) + "<x" +
+           attributes(pqxml::kMaxAttributes % perElement) + "/></r>",
+       true},
+      // "=" inside values, comments, CDATA and processing instructions is no attribute.
+      {"signs that are no attributes",
+       "<?pi " + std::string(1000, '=') + "?><r" + attributes(perElement, "==>=") +
+           "><!-- " + std::string(1000, '=') + " --><![CDATA[" + std::string(1000, '=') +
+           "]]>" + std::string(1000, '=') + "</r>",
+       true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Document::Load(c.text) != nullptr, c.loads) << c.what;
+}
