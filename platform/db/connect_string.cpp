@@ -65,6 +65,35 @@ bool FindSetting(std::string_view params, std::string_view key, std::string* val
   return false;
 }
 
+bool SetsLockTimeout(std::string_view params) {
+  std::string options;
+  if (!FindSetting(params, "options", &options)) return false;
+  const auto isSetting = [](std::string_view assignment) {
+    const auto eq = assignment.find('=');
+    if (eq == std::string_view::npos) return false;
+    std::string name(assignment.substr(0, eq));
+    for (char& c : name) c = c == '-' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name == "lock_timeout";
+  };
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : options + " ") {
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string_view w = words[i];
+    if (w == "-c" && i + 1 < words.size() && isSetting(words[i + 1])) return true;
+    if (w.size() > 2 && w.substr(0, 2) == "-c" && isSetting(w.substr(2))) return true;
+    if (w.size() > 2 && w.substr(0, 2) == "--" && isSetting(w.substr(2))) return true;
+  }
+  return false;
+}
+
 std::string Scrub(std::string text, const std::string& connectString) {
   std::string password;
   const auto pos = connectString.find("://");

@@ -19,6 +19,11 @@ ConnectTarget ParseConnectString(const std::string& connectString);
 // with ' or "); nothing when absent. For SQLite a string without '=' is the file name.
 bool FindSetting(std::string_view params, std::string_view key, std::string* value);
 
+// Whether a PostgreSQL parameter string sets lock_timeout for the session: its setting
+// options holds "-c lock_timeout=...", "-clock_timeout=..." or "--lock_timeout=..." (the
+// server's own forms; the name in any letter case, '-' for '_').
+bool SetsLockTimeout(std::string_view params);
+
 // The text with every occurrence of the connection string, of its parameter part and of
 // any password in it replaced by "***".
 std::string Scrub(std::string text, const std::string& connectString);

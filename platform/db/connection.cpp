@@ -39,6 +39,16 @@ void CheckStatement(std::string_view sql, const std::vector<Variant>& params) {
   if (detail::HasSecondStatement(sql))
     throw DbError(DbError::Kind::Statement,
                   "Only one statement can run at a time; use ExecuteScript for a script.");
+  // A server takes texts as C strings and would cut one at its NUL, so that another key
+  // than the caller's is read or written; SQLite would keep it whole. Neither is allowed
+  // to differ: such a text is refused on both engines.
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    const Variant& v = params[i].Deref();
+    if (v.type() == pqcom::VarType::String && v.GetString()->find('\0') != std::string::npos)
+      throw DbError(DbError::Kind::Statement,
+                    "Parameter " + std::to_string(i + 1) +
+                        " holds a NUL character, which no text in the database may hold.");
+  }
   if (statementObserver != nullptr) statementObserver(sql, params);
 }
 

@@ -23,7 +23,8 @@
 //   "YYYY-MM-DD HH:MM:SS" and compare as text, so bind dates as Date values.
 // - PostgreSQL ("postgresql://dbname=... host=... port=... user=... [options='-c
 //   lock_timeout=MS']"): PQSYSTEM is the schema pqsystem of the same database; a lock wait
-//   ends after lock_timeout (10 s unless the options set it) with Kind::LockTimeout. A
+//   ends after lock_timeout (10 s unless the setting options names lock_timeout, as -c
+//   lock_timeout=... or --lock_timeout=...) with Kind::LockTimeout. A
 //   parameter takes its type from where it stands in the statement; one whose type the
 //   statement leaves open (such as "? IS NULL") needs a CAST.
 // The database function UDF_GetLocaleID() exists on both engines (see schema/).
@@ -95,7 +96,7 @@ class Connection {
 
   // Runs a statement that returns rows and reads them all. One statement per call: text
   // after a ";" is refused (Kind::Statement), as is a count of values that differs from
-  // the statement's "?".
+  // the statement's "?", and a text value holding a NUL character.
   Recordset Query(std::string_view sql, const std::vector<Variant>& params = {});
   // Runs a statement that returns no rows; the result is the number of rows it changed.
   std::int64_t Execute(std::string_view sql, const std::vector<Variant>& params = {});

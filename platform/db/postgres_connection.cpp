@@ -321,7 +321,7 @@ std::unique_ptr<Connection::Impl> OpenPostgres(const std::string& connectString,
   }
   auto connection = std::make_unique<PostgresConnection>(std::move(session), connectString);
   try {
-    connection->Setup(params.find("lock_timeout") != std::string::npos);
+    connection->Setup(SetsLockTimeout(params));
   } catch (const DbError& e) {
     throw DbError(DbError::Kind::Connection, e.text());
   }

@@ -75,6 +75,54 @@ TEST_P(ServerSessions, AStoppedServerFailsCleanlyAndTheNextConnectionAfterRestar
   EXPECT_EQ(db->Query("SELECT count(*) AS n FROM VoucherNumber").Field("n").ToLong(), 12);
 }
 
+// The server's default lock time-out of 10 s gives way only to a real lock_timeout
+// setting among the session's options, not to any text holding those letters.
+TEST_P(ServerSessions, OnlyARealLockTimeoutSettingReplacesTheDefault) {
+  struct Case {
+    const char* added;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {" options='-c lock_timeout=300'", "300ms"},
+      {" options='-clock_timeout=2s'", "2s"},
+      {" options='--lock-timeout=0 -c statement_timeout=0'", "0"},
+      {" application_name=lock_timeout", "10s"},
+      {" options='-c statement_timeout=5000' application_name=no_lock_timeout_here", "10s"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.added);
+    const std::string cs = connectString() + c.added;
+    EXPECT_EQ(pqdb::Connection::Open(cs)->Query("SHOW lock_timeout").Field(0).ToText(), c.shown);
+    pqdb::Connection::ClosePooled(cs);
+  }
+}
+
+// A session that ran SQL the program did not write is closed after use: whatever the SQL
+// left in it (settings, read-only mode, temporary tables) never reaches a later user.
+TEST_P(ServerSessions, ASessionClosedAfterUseLeavesNothingForTheNext) {
+  int pid = 0;
+  {
+    auto host = Open();
+    pid = BackendPid(*host);
+    host->CloseAfterUse();
+    host->Execute("SET lock_timeout = '1ms'");
+    host->Query("SELECT set_config('search_path', 'pqsystem', false)");
+    host->Execute("CREATE TEMPORARY TABLE left_behind (x INTEGER)");
+    host->Execute("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY");
+  }
+  for (int i = 0; i < 3; ++i) {
+    auto next = Open();
+    EXPECT_NE(BackendPid(*next), pid);
+    EXPECT_EQ(next->Query("SHOW lock_timeout").Field(0).ToText(), "10s");
+    EXPECT_EQ(next->Query("SHOW transaction_read_only").Field(0).ToText(), "off");
+    EXPECT_EQ(next->Query("SELECT count(*) FROM pg_tables WHERE tablename = 'left_behind'")
+                  .Field(0)
+                  .ToLong(),
+              0);
+    next->Execute("UPDATE VoucherHistory SET cNumber = cNumber");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Server, ServerSessions, ::testing::Values(pqdb::Engine::PostgreSQL),
                          ::pqtest::EngineName);
 

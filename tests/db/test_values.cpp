@@ -93,6 +93,28 @@ TEST_P(Values, QuotesAndSemicolonsInParametersStayValues) {
   EXPECT_EQ(r.Field("lit").ToText(), "it's ? here at 10:30 :x");
 }
 
+// A text with a NUL character is refused on both engines, before anything runs: a server
+// would cut it short and so read or write another key than the caller's.
+TEST_P(Values, TextsWithANulCharacterAreRefused) {
+  auto db = Open();
+  db->Execute("INSERT INTO rt (id, t) VALUES (1, 'a')");
+  const std::string cut("a\0b", 3);
+  for (const std::string& sql : {std::string("INSERT INTO rt (id, t) VALUES (2, ?)"),
+                                 std::string("UPDATE rt SET id = 3 WHERE t = ?")}) {
+    try {
+      db->Execute(sql, {Variant(cut)});
+      ADD_FAILURE() << "ran " << sql;
+    } catch (const DbError& e) {
+      EXPECT_EQ(e.kind(), DbError::Kind::Statement);
+      EXPECT_NE(e.text().find("NUL"), std::string::npos) << e.text();
+    }
+  }
+  EXPECT_THROW(db->Query("SELECT id FROM rt WHERE t = ?", {Variant(cut)}), DbError);
+  const auto r = db->Query("SELECT id, t FROM rt");
+  ASSERT_EQ(r.RecordCount(), 1);
+  EXPECT_EQ(r.Field("id").ToLong(), 1);
+}
+
 TEST_P(Values, FieldsAreFoundWithoutRegardToCase) {
   auto db = Open();
   db->Execute("INSERT INTO rt (id, t) VALUES (1, 'a')");
