@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <unordered_map>
 
 #include "platform/db/connect_string.h"
 
@@ -83,17 +84,48 @@ void GetLocaleId(sqlite3_context* ctx, int, sqlite3_value**) {
   sqlite3_result_text(ctx, value.c_str(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
 }
 
+// A statement of the connection's cache in use: reset when the use ends, so that it
+// holds no read transaction and no values between uses.
 class Statement {
  public:
   Statement() = default;
-  ~Statement() { sqlite3_finalize(st_); }
+  ~Statement() {
+    if (st_ != nullptr) {
+      sqlite3_reset(st_);
+      sqlite3_clear_bindings(st_);
+    }
+  }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
-  sqlite3_stmt** out() { return &st_; }
+  void Use(sqlite3_stmt* st) { st_ = st; }
   sqlite3_stmt* get() const { return st_; }
 
  private:
   sqlite3_stmt* st_ = nullptr;
+};
+
+// Prepared statements kept per connection, by their text: the engine runs the same few
+// statements on every request. Bounded, since callers' table names make texts of their
+// own; when full it starts again empty.
+class StatementCache {
+ public:
+  static constexpr std::size_t kMaxStatements = 64;
+  ~StatementCache() { Clear(); }
+  sqlite3_stmt* Find(std::string_view sql) const {
+    const auto it = cache_.find(std::string(sql));
+    return it == cache_.end() ? nullptr : it->second;
+  }
+  void Keep(std::string_view sql, sqlite3_stmt* st) {
+    if (cache_.size() >= kMaxStatements) Clear();
+    cache_.emplace(std::string(sql), st);
+  }
+  void Clear() {
+    for (auto& [sql, st] : cache_) sqlite3_finalize(st);
+    cache_.clear();
+  }
+
+ private:
+  std::unordered_map<std::string, sqlite3_stmt*> cache_;
 };
 
 class SqliteConnection final : public Connection::Impl {
@@ -198,14 +230,22 @@ class SqliteConnection final : public Connection::Impl {
   void RunPlain(const char* sql) { Execute(sql, {}); }
 
   void Prepare(std::string_view sql, const std::vector<Variant>& params, Statement* st) {
-    const char* tail = nullptr;
-    const int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), st->out(), &tail);
-    if (rc != SQLITE_OK) Fail(rc);
-    if (!st->get()) throw DbError(DbError::Kind::Statement, "The statement is empty.");
-    for (const char* p = tail; p && p < sql.data() + sql.size(); ++p)
-      if (!std::isspace(static_cast<unsigned char>(*p)) && *p != ';')
-        throw DbError(DbError::Kind::Statement,
-                      "Only one statement can run at a time; use ExecuteScript for a script.");
+    sqlite3_stmt* cached = statements_.Find(sql);
+    if (cached == nullptr) {
+      const char* tail = nullptr;
+      const int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
+                                        SQLITE_PREPARE_PERSISTENT, &cached, &tail);
+      if (rc != SQLITE_OK) Fail(rc);
+      if (!cached) throw DbError(DbError::Kind::Statement, "The statement is empty.");
+      for (const char* p = tail; p && p < sql.data() + sql.size(); ++p)
+        if (!std::isspace(static_cast<unsigned char>(*p)) && *p != ';') {
+          sqlite3_finalize(cached);
+          throw DbError(DbError::Kind::Statement,
+                        "Only one statement can run at a time; use ExecuteScript for a script.");
+        }
+      statements_.Keep(sql, cached);
+    }
+    st->Use(cached);
     const int expected = sqlite3_bind_parameter_count(st->get());
     if (expected != static_cast<int>(params.size()))
       throw DbError(DbError::Kind::Statement,
@@ -282,6 +322,8 @@ class SqliteConnection final : public Connection::Impl {
   std::unique_ptr<soci::session> session_;
   std::string connectString_;
   sqlite3* db_ = nullptr;
+  // Declared after the session: its statements are finalized before the session closes.
+  StatementCache statements_;
 };
 
 }  // namespace
