@@ -71,6 +71,9 @@ int CountParameters(std::string_view sql) {
 }
 
 bool HasSecondStatement(std::string_view sql) {
+  // Only a ";" outside quotes and comments can end the first statement; the engine's own
+  // statements have none, and run on every request.
+  if (sql.find(';') == std::string_view::npos) return false;
   bool ended = false, second = false;
   Scan(
       sql,
