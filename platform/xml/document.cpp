@@ -5,6 +5,7 @@
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
+#include <algorithm>
 #include <climits>
 #include <mutex>
 #include <string_view>
@@ -113,6 +114,16 @@ bool AttributesWithinBounds(std::string_view text) {
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
                               XML_PARSE_IGNORE_ENC;
 
+// Texts up to this length are handed to the push parser in one piece. The memory parser
+// asks its buffer to grow at every step near the end of the text, which costs more than
+// the parse of a short one; the push parser does not, but refuses more than 10 MB of
+// text not yet parsed, which the memory parser takes. A longer text goes to the memory
+// parser, so that both take what the memory parser alone took.
+constexpr std::size_t kMaxPushedText = std::size_t{1} << 20;
+// The push parser reads the encoding from the first piece; with these four bytes alone
+// it sees a byte order mark as the memory parser does.
+constexpr std::size_t kPushedHead = 4;
+
 }  // namespace
 
 std::string Element::Name() const {
@@ -132,7 +143,11 @@ std::unique_ptr<Document> Document::Load(std::string_view text) {
   if (!AttributesWithinBounds(text)) return nullptr;
   InitParserOnce();
 
-  xmlParserCtxt* ctxt = xmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size()));
+  const bool push = text.size() <= kMaxPushedText;
+  const std::size_t head = std::min(text.size(), kPushedHead);
+  xmlParserCtxt* ctxt =
+      push ? xmlCreatePushParserCtxt(nullptr, nullptr, text.data(), static_cast<int>(head), nullptr)
+           : xmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size()));
   if (!ctxt) return nullptr;
   ParseGuard guard;
   ctxt->_private = &guard;
@@ -142,7 +157,10 @@ std::unique_ptr<Document> Document::Load(std::string_view text) {
   xmlSwitchEncoding(ctxt, XML_CHAR_ENCODING_UTF8);
   xmlCtxtUseOptions(ctxt, kParseOptions);
 
-  xmlParseDocument(ctxt);
+  if (push)
+    xmlParseChunk(ctxt, text.data() + head, static_cast<int>(text.size() - head), 1);
+  else
+    xmlParseDocument(ctxt);
   xmlDoc* doc = ctxt->myDoc;
   ctxt->myDoc = nullptr;
   const bool ok = ctxt->wellFormed && !guard.refused && doc && xmlDocGetRootElement(doc);

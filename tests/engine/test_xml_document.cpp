@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/xml/document.h"
 
@@ -45,6 +47,23 @@ TEST(XmlDocument, TextIsUtf8WhateverTheDeclarationSays) {
   auto doc = Document::Load("<?xml version='1.0' encoding='gb2312'?><a b='中文'/>");
   ASSERT_TRUE(doc);
   EXPECT_EQ(doc->DocumentElement().GetAttribute("b"), "中文");
+}
+
+// Short and long texts reach the parser by different ways; each must take what the other
+// takes, from the first bytes (a byte order mark) to a text node beyond 10 MB.
+TEST(XmlDocument, ByteOrderMarksAndLongTextsAreRead) {
+  const std::string longText(11'000'000, 'x');
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {"\xef\xbb\xbf<a b='中文'/>", "中文"},
+      {std::string("\xff\xfe<\0a\0/\0>\0", 10), std::nullopt},  // UTF-16 by its mark
+      {"<a b='1'>" + longText + "</a>", "1"},
+      {"\xef\xbb\xbf<a b='2'>" + longText + "</a>", "2"},
+  };
+  for (const auto& [text, b] : cases) {
+    auto doc = Document::Load(text);
+    ASSERT_TRUE(doc) << text.substr(0, 40);
+    EXPECT_EQ(doc->DocumentElement().GetAttribute("b"), b);
+  }
 }
 
 TEST(XmlDocument, NotWellFormedGivesNoDocumentAndPrintsNothing) {
