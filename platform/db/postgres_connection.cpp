@@ -3,10 +3,12 @@
 #include <soci/postgresql/soci-postgresql.h>
 #include <soci/soci.h>
 
+#include <cctype>
 #include <climits>
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <unordered_map>
 
 #include "platform/db/connect_string.h"
 #include "platform/db/placeholders.h"
@@ -16,6 +18,11 @@ namespace pqdb::detail {
 namespace {
 
 constexpr const char* kDefaultLockTimeout = "SET lock_timeout = '10s'";
+// Kept statements per session: the engine runs a few dozen texts; callers' table names
+// make texts of their own.
+constexpr std::size_t kMaxStatements = 64;
+// "cached plan must not change result type": a kept statement whose table changed shape.
+constexpr const char* kResultChanged = "0A000";
 
 void IgnoreNotice(void*, const char*) {}
 
@@ -48,6 +55,64 @@ struct Bound {
   soci::indicator ind = soci::i_ok;
 };
 
+// A statement kept by its session: prepared once on the server under a name of its own,
+// with the values its parameters are read from and the row it fills, at fixed addresses
+// because SOCI reads and writes them on every run.
+struct Prepared {
+  explicit Prepared(soci::session& session) : st(session) {}
+  std::deque<Bound> bound;
+  soci::row row;
+  soci::statement st;  // declared last: gone before what it points to
+};
+
+// How each value binds, one letter per parameter: SOCI fixes a parameter's C++ type when
+// the statement is prepared, so one text prepared with other types is another entry.
+std::string BindingOf(const std::vector<Variant>& params) {
+  std::string kinds;
+  for (const Variant& p : params) {
+    switch (p.Deref().type()) {
+      case pqcom::VarType::Empty:
+      case pqcom::VarType::Null:
+      case pqcom::VarType::Missing: kinds += 'n'; break;
+      case pqcom::VarType::Bool:
+      case pqcom::VarType::I2:
+      case pqcom::VarType::I4: kinds += 'i'; break;
+      case pqcom::VarType::I8: kinds += 'w'; break;
+      case pqcom::VarType::R8:
+      case pqcom::VarType::Currency: kinds += 'r'; break;
+      case pqcom::VarType::Date: kinds += 'd'; break;
+      case pqcom::VarType::String: kinds += 's'; break;
+      default: kinds += '?'; break;
+    }
+  }
+  return kinds;
+}
+
+std::string FirstWord(std::string_view sql) {
+  std::size_t i = 0;
+  while (i < sql.size() && (std::isspace(static_cast<unsigned char>(sql[i])) || sql[i] == '(')) ++i;
+  std::string word;
+  while (i < sql.size() && std::isalpha(static_cast<unsigned char>(sql[i])))
+    word += static_cast<char>(std::toupper(static_cast<unsigned char>(sql[i++])));
+  return word;
+}
+
+// Whether a text is a plain query or data change, worth keeping prepared. Anything else
+// (settings, DDL) runs once.
+bool IsKeepable(std::string_view sql) {
+  const std::string word = FirstWord(sql);
+  return word == "SELECT" || word == "INSERT" || word == "UPDATE" || word == "DELETE" ||
+         word == "WITH";
+}
+
+// Whether a text that is not kept may change the shape of what kept statements read
+// (DDL); the kept ones are then prepared again.
+bool ChangesDefinitions(std::string_view sql) {
+  const std::string word = FirstWord(sql);
+  return word != "SET" && word != "SHOW" && word != "BEGIN" && word != "COMMIT" &&
+         word != "ROLLBACK";
+}
+
 class PostgresConnection final : public Connection::Impl {
  public:
   PostgresConnection(std::unique_ptr<soci::session> session, std::string connectString)
@@ -61,50 +126,48 @@ class PostgresConnection final : public Connection::Impl {
     if (!lockTimeoutGiven) Run(kDefaultLockTimeout);
   }
 
+  ~PostgresConnection() override {
+    // The server forgets a session's prepared statements when the session ends; closing
+    // it first spares each kept statement the round trip of its own DEALLOCATE, which
+    // then fails at once on the closed handle and is ignored.
+    auto* backend = static_cast<soci::postgresql_session_backend*>(session_->get_backend());
+    PQfinish(backend->conn_);
+    backend->conn_ = nullptr;
+    statements_.clear();
+    retired_.clear();
+  }
+
   Recordset Query(std::string_view sql, const std::vector<Variant>& params) override {
-    std::deque<Bound> bound;
-    soci::row row;
     std::vector<std::vector<Variant>> rows;
     std::vector<std::string> names;
-    try {
-      soci::statement st(*session_);
-      const std::string text = BindAll(st, sql, params, &bound);
-      st.exchange(soci::into(row));
-      st.alloc();
-      st.prepare(text, soci::details::st_one_time_query);
-      st.define_and_bind();
-      bool got = st.execute(true);
-      for (std::size_t i = 0; i < row.size(); ++i) names.push_back(row.get_properties(i).get_name());
+    RunStatement(sql, params, true, [&](Prepared& p) {
+      names.clear();
+      rows.clear();
+      bool got = p.st.execute(true);
+      for (std::size_t i = 0; i < p.row.size(); ++i)
+        names.push_back(p.row.get_properties(i).get_name());
       while (got) {
-        rows.push_back(ReadRow(row));
-        got = st.fetch();
+        rows.push_back(ReadRow(p.row));
+        got = p.st.fetch();
       }
-    } catch (const DbError&) {
-      throw;
-    } catch (const std::exception& e) {
-      Fail(e);
-    }
+    });
     return Recordset(std::move(names), std::move(rows));
   }
 
   std::int64_t Execute(std::string_view sql, const std::vector<Variant>& params) override {
-    std::deque<Bound> bound;
-    try {
-      soci::statement st(*session_);
-      const std::string text = BindAll(st, sql, params, &bound);
-      st.alloc();
-      st.prepare(text, soci::details::st_one_time_query);
-      st.define_and_bind();
-      st.execute(true);
-      return st.get_affected_rows();
-    } catch (const DbError&) {
-      throw;
-    } catch (const std::exception& e) {
-      Fail(e);
-    }
+    std::int64_t changed = 0;
+    RunStatement(sql, params, false, [&](Prepared& p) {
+      p.st.execute(true);
+      changed = p.st.get_affected_rows();
+    });
+    return changed;
   }
 
-  void ExecuteScript(std::string_view script) override { Run(std::string(script)); }
+  // A script may change tables under the kept statements.
+  void ExecuteScript(std::string_view script) override {
+    statements_.clear();
+    Run(std::string(script));
+  }
 
   void Begin(TransactionIntent) override { Run("BEGIN"); }
 
@@ -155,9 +218,11 @@ class PostgresConnection final : public Connection::Impl {
   }
 
  private:
-  [[noreturn]] void Fail(const std::exception& e) {
-    std::string state;
-    if (const auto* pe = dynamic_cast<const soci::postgresql_soci_error*>(&e)) state = pe->sqlstate();
+  // The error a failed SOCI call stands for, read before anything else runs on the
+  // session; sets the server's error code in *state.
+  DbError ErrorOf(const std::exception& e, std::string* state) {
+    state->clear();
+    if (const auto* pe = dynamic_cast<const soci::postgresql_soci_error*>(&e)) *state = pe->sqlstate();
     std::string message = FirstLine(PQerrorMessage(conn_));
     if (message.empty()) {
       // SOCI's own text adds the statement and the parameter values; keep its first part.
@@ -167,14 +232,86 @@ class PostgresConnection final : public Connection::Impl {
         if (p != std::string::npos) message.erase(p);
       }
     }
-    Throw(state, message);
+    return MakeError(*state, message);
   }
 
-  [[noreturn]] void Throw(const std::string& state, const std::string& message) {
+  DbError MakeError(const std::string& state, const std::string& message) {
     DbError::Kind kind = KindOfState(state);
     if (PQstatus(conn_) != CONNECTION_OK) kind = DbError::Kind::Connection;
     if (kind == DbError::Kind::Connection) broken = true;
-    throw DbError(kind, Scrub(message, connectString_));
+    return DbError(kind, Scrub(message, connectString_));
+  }
+
+  [[noreturn]] void Throw(const std::string& state, const std::string& message) {
+    throw MakeError(state, message);
+  }
+
+  // Runs a statement with parameters through `use`. Queries and data changes of a session
+  // that stays pooled are prepared once and kept until a run of theirs fails; a kept
+  // statement whose result changed shape under it (a table altered since) is prepared
+  // again once, outside a transaction, where nothing was lost by the failure.
+  template <typename F>
+  void RunStatement(std::string_view sql, const std::vector<Variant>& params, bool rows, F&& use) {
+    const bool keep = !broken && IsKeepable(sql);
+    if (!keep && ChangesDefinitions(sql)) statements_.clear();
+    const std::string key = keep ? BindingOf(params) + '|' + std::string(sql) : std::string();
+    for (int attempt = 0;; ++attempt) {
+      const PGTransactionStatusType status = PQtransactionStatus(conn_);
+      if (status != PQTRANS_INERROR) retired_.clear();
+      const bool idle = status == PQTRANS_IDLE;
+      std::unique_ptr<Prepared> once;
+      Prepared* p = nullptr;
+      bool reused = false;
+      try {
+        if (keep) {
+          const auto it = statements_.find(key);
+          if (it != statements_.end()) {
+            p = it->second.get();
+            reused = true;
+            for (std::size_t i = 0; i < params.size(); ++i) Fill(&p->bound[i], params[i].Deref());
+          }
+        }
+        if (p == nullptr) {
+          once = Prepare(sql, params, rows, keep);
+          p = once.get();
+          if (keep) {
+            if (statements_.size() >= kMaxStatements) statements_.erase(statements_.begin());
+            p = statements_.emplace(key, std::move(once)).first->second.get();
+          }
+        }
+        use(*p);
+        return;
+      } catch (const DbError&) {
+        throw;
+      } catch (const std::exception& e) {
+        std::string state;
+        DbError error = ErrorOf(e, &state);
+        Retire(key);
+        if (reused && state == kResultChanged && idle && attempt == 0 && !broken) continue;
+        throw error;
+      }
+    }
+  }
+
+  // A kept statement whose run failed is not run again: SOCI then keeps the values of
+  // the failed run to itself. Dropping it sends a DEALLOCATE, which a failed transaction
+  // would refuse, so it waits until the transaction ended (or the session closes).
+  void Retire(const std::string& key) {
+    const auto it = statements_.find(key);
+    if (it == statements_.end()) return;
+    retired_.push_back(std::move(it->second));
+    statements_.erase(it);
+  }
+
+  std::unique_ptr<Prepared> Prepare(std::string_view sql, const std::vector<Variant>& params,
+                                    bool rows, bool keep) {
+    auto p = std::make_unique<Prepared>(*session_);
+    const std::string text = BindAll(p->st, sql, params, &p->bound);
+    if (rows) p->st.exchange(soci::into(p->row));
+    p->st.alloc();
+    p->st.prepare(text, keep ? soci::details::st_repeatable_query : soci::details::st_one_time_query);
+    p->st.define_and_bind();
+    return p;
   }
 
   // Runs a statement without parameters through libpq; returns its command status.
@@ -205,52 +342,54 @@ class PostgresConnection final : public Connection::Impl {
       const Variant& v = params[i].Deref();
       const std::string name = ParameterName(static_cast<int>(i));
       Bound& b = bound->emplace_back();
+      Fill(&b, v);
       switch (v.type()) {
         case pqcom::VarType::Empty:
         case pqcom::VarType::Null:
-        case pqcom::VarType::Missing:
-          b.ind = soci::i_null;
-          st.exchange(soci::use(b.text, b.ind, name));
-          break;
+        case pqcom::VarType::Missing: st.exchange(soci::use(b.text, b.ind, name)); break;
         case pqcom::VarType::Bool:
-          b.integer = v.ToBool() ? 1 : 0;
-          st.exchange(soci::use(b.integer, name));
-          break;
         case pqcom::VarType::I2:
-        case pqcom::VarType::I4:
-          b.integer = v.ToLong();
-          st.exchange(soci::use(b.integer, name));
-          break;
-        case pqcom::VarType::I8:
-          b.wide = std::stoll(v.ToText());
-          st.exchange(soci::use(b.wide, name));
-          break;
+        case pqcom::VarType::I4: st.exchange(soci::use(b.integer, name)); break;
+        case pqcom::VarType::I8: st.exchange(soci::use(b.wide, name)); break;
         case pqcom::VarType::R8:
-        case pqcom::VarType::Currency:
-          b.real = v.ToDouble();
-          st.exchange(soci::use(b.real, name));
-          break;
-        case pqcom::VarType::Date: {
-          const pqcom::DateParts p = pqcom::PartsFromDate(v.ToDate());
-          b.date.tm_year = p.year - 1900;
-          b.date.tm_mon = p.month - 1;
-          b.date.tm_mday = p.day;
-          b.date.tm_hour = p.hour;
-          b.date.tm_min = p.minute;
-          b.date.tm_sec = p.second;
-          st.exchange(soci::use(b.date, name));
-          break;
-        }
-        case pqcom::VarType::String:
-          b.text = *v.GetString();
-          st.exchange(soci::use(b.text, name));
-          break;
+        case pqcom::VarType::Currency: st.exchange(soci::use(b.real, name)); break;
+        case pqcom::VarType::Date: st.exchange(soci::use(b.date, name)); break;
+        case pqcom::VarType::String: st.exchange(soci::use(b.text, name)); break;
         default:
           throw DbError(DbError::Kind::Statement,
                         "Parameter " + std::to_string(i + 1) + " holds a value that cannot be stored.");
       }
     }
     return named.sql;
+  }
+
+  // Sets a parameter's value where its statement reads it; the kind of value is the one
+  // the statement was bound for.
+  static void Fill(Bound* b, const Variant& v) {
+    switch (v.type()) {
+      case pqcom::VarType::Empty:
+      case pqcom::VarType::Null:
+      case pqcom::VarType::Missing: b->ind = soci::i_null; break;
+      case pqcom::VarType::Bool: b->integer = v.ToBool() ? 1 : 0; break;
+      case pqcom::VarType::I2:
+      case pqcom::VarType::I4: b->integer = v.ToLong(); break;
+      case pqcom::VarType::I8: b->wide = std::stoll(v.ToText()); break;
+      case pqcom::VarType::R8:
+      case pqcom::VarType::Currency: b->real = v.ToDouble(); break;
+      case pqcom::VarType::Date: {
+        const pqcom::DateParts p = pqcom::PartsFromDate(v.ToDate());
+        b->date = std::tm{};
+        b->date.tm_year = p.year - 1900;
+        b->date.tm_mon = p.month - 1;
+        b->date.tm_mday = p.day;
+        b->date.tm_hour = p.hour;
+        b->date.tm_min = p.minute;
+        b->date.tm_sec = p.second;
+        break;
+      }
+      case pqcom::VarType::String: b->text = *v.GetString(); break;
+      default: break;
+    }
   }
 
   static std::vector<Variant> ReadRow(const soci::row& row) {
@@ -300,6 +439,9 @@ class PostgresConnection final : public Connection::Impl {
   std::unique_ptr<soci::session> session_;
   std::string connectString_;
   PGconn* conn_ = nullptr;
+  // Kept statements by how their values bind and their text; they die with the session.
+  std::unordered_map<std::string, std::unique_ptr<Prepared>> statements_;
+  std::vector<std::unique_ptr<Prepared>> retired_;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Sessions with a database server: a session the server ended is never reused, a
-// transaction the server rolled back is not reported as committed, and a stopped server
-// gives a clean connection failure until it is back.
+// transaction the server rolled back is not reported as committed, a stopped server
+// gives a clean connection failure until it is back, and statements a session keeps
+// prepared behave as statements prepared anew.
 #include <gtest/gtest.h>
 
 #include "platform/db/connection.h"
@@ -17,6 +18,16 @@ class ServerSessions : public pqtest::AccountTest {
  protected:
   int BackendPid(pqdb::Connection& db) {
     return db.Query("SELECT pg_backend_pid() AS pid").Field("pid").ToLong();
+  }
+  // How many statements the session holds prepared on the server under the given text.
+  static int PreparedAs(pqdb::Connection& db, const std::string& text) {
+    return db.Query("SELECT count(*) AS n FROM pg_prepared_statements WHERE statement = ?",
+                    {Variant(text)})
+        .Field("n")
+        .ToLong();
+  }
+  static int PreparedCount(pqdb::Connection& db) {
+    return db.Query("SELECT count(*) AS n FROM pg_prepared_statements").Field("n").ToLong();
   }
 };
 
@@ -121,6 +132,98 @@ TEST_P(ServerSessions, ASessionClosedAfterUseLeavesNothingForTheNext) {
               0);
     next->Execute("UPDATE VoucherHistory SET cNumber = cNumber");
   }
+}
+
+// One text run with values of other kinds, Null among them, and after a refused run: each
+// run reads its own values, and the server prepared the text once per kind of binding.
+TEST_P(ServerSessions, AKeptStatementRunsAgainWithItsNewValues) {
+  auto db = Open();
+  const char* read = "SELECT coalesce(?, 'none') AS v";
+  for (const char* v : std::initializer_list<const char*>{"a", nullptr, "b", nullptr})
+    EXPECT_EQ(db->Query(read, {v ? Variant(v) : Variant::Null()}).Field("v").ToText(),
+              v ? v : "none");
+  EXPECT_EQ(PreparedAs(*db, "SELECT coalesce($1, 'none') AS v"), 2);
+
+  // Prepared inside a transaction that was rolled back: the server keeps it all the same.
+  const char* count = "SELECT count(*) AS n FROM VoucherHistory WHERE CardNumber = ?";
+  db->BeginTrans(TransactionIntent::Read);
+  EXPECT_EQ(db->Query(count, {Variant("88")}).Field("n").ToLong(), 1);
+  db->RollbackTrans();
+  EXPECT_EQ(db->Query(count, {Variant("nothing")}).Field("n").ToLong(), 0);
+
+  const char* add = "INSERT INTO VoucherHistory (CardNumber, cNumber) VALUES (?, ?)";
+  db->Execute(add, {Variant("77"), Variant("1")});
+  try {
+    db->Execute(add, {Variant("88"), Variant("2")});
+    ADD_FAILURE() << "a second row of one key was stored";
+  } catch (const DbError& e) {
+    EXPECT_EQ(e.kind(), DbError::Kind::Constraint) << e.text();
+  }
+  EXPECT_EQ(db->Execute(add, {Variant("66"), Variant("3")}), 1);
+  // Failed runs inside transactions, again and again, leave nothing prepared behind.
+  const int held = PreparedCount(*db);
+  for (int i = 0; i < 5; ++i) {
+    db->BeginTrans(TransactionIntent::Write);
+    EXPECT_THROW(db->Execute(add, {Variant("66"), Variant("4")}), DbError);
+    db->RollbackTrans();
+  }
+  EXPECT_LE(PreparedCount(*db), held);
+  EXPECT_EQ(db->Query("SELECT cNumber FROM VoucherHistory WHERE CardNumber = ?", {Variant("66")})
+                .Field("cNumber")
+                .ToText(),
+            "3");
+}
+
+// A table that changes shape under a kept statement: outside a transaction the statement
+// is prepared again and reads the new shape; inside one the failure is reported and the
+// next run, after the roll back, reads the new shape too.
+TEST_P(ServerSessions, AKeptStatementFollowsATableThatChangedShape) {
+  auto db = Open();
+  auto other = Open();
+  other->Execute("CREATE TABLE shape_test (id INTEGER, v INTEGER)");
+  other->Execute("INSERT INTO shape_test VALUES (1, 10)");
+  const char* read = "SELECT * FROM shape_test WHERE id = ?";
+  EXPECT_EQ(db->Query(read, {Variant(std::int32_t{1})}).Field("v").ToLong(), 10);
+
+  other->Execute("ALTER TABLE shape_test ALTER COLUMN v TYPE TEXT");
+  EXPECT_EQ(db->Query(read, {Variant(std::int32_t{1})}).Field("v").ToText(), "10");
+
+  other->Execute("ALTER TABLE shape_test ADD COLUMN w TEXT DEFAULT 'x'");
+  db->BeginTrans(TransactionIntent::Read);
+  try {
+    db->Query(read, {Variant(std::int32_t{1})});
+    ADD_FAILURE() << "a statement read a shape its transaction did not prepare";
+  } catch (const DbError& e) {
+    EXPECT_EQ(e.kind(), DbError::Kind::Statement) << e.text();
+  }
+  db->RollbackTrans();
+  EXPECT_EQ(db->Query(read, {Variant(std::int32_t{1})}).Field("w").ToText(), "x");
+}
+
+// The statements a session keeps are bounded, belong to that session alone, and a
+// session that ran a caller's SQL (closed after use) keeps none.
+TEST_P(ServerSessions, KeptStatementsAreBoundedAndDieWithTheirSession) {
+  int pid = 0;
+  {
+    auto db = Open();
+    pid = BackendPid(*db);
+    for (int i = 0; i < 200; ++i)
+      db->Query("SELECT " + std::to_string(i) + " AS n FROM VoucherNumber WHERE CardNumber = ?",
+                {Variant("x")});
+    EXPECT_LE(PreparedCount(*db), 64);
+    EXPECT_GT(PreparedCount(*db), 1);
+  }
+  {
+    auto host = Open();
+    EXPECT_EQ(BackendPid(*host), pid);
+    host->CloseAfterUse();
+    const int before = PreparedCount(*host);
+    host->Query("SELECT count(*) AS n FROM VoucherHistory WHERE cNumber <> ?", {Variant("z")});
+    EXPECT_EQ(PreparedCount(*host), before);
+  }
+  auto next = Open();
+  EXPECT_NE(BackendPid(*next), pid);
+  EXPECT_LE(PreparedCount(*next), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, ServerSessions, ::testing::Values(pqdb::Engine::PostgreSQL),

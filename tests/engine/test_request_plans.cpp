@@ -5,6 +5,7 @@
 // with the prefix kinds that read the database; their plans come from the engine itself.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 #include <string>
 #include <utility>
@@ -60,23 +61,72 @@ class RequestPlans : public pqtest::AccountTest {
     if (engine() == pqdb::Engine::PostgreSQL) db->Execute("ANALYZE");
   }
 
-  // The plan's lines, as the engine words them.
-  std::vector<std::string> Plan(const Seen& s) {
+  // The plans' lines, as the engine words them. On PostgreSQL two: the plan for the
+  // statement's values, and the generic plan a session that keeps the statement prepared
+  // may settle on after a few runs.
+  std::vector<std::vector<std::string>> Plans(const Seen& s) {
     auto db = Open();
     std::vector<std::string> lines;
     if (engine() == pqdb::Engine::SQLite) {
       pqdb::Recordset rs = db->Query("EXPLAIN QUERY PLAN " + s.sql, s.params);
       for (; !rs.IsEOF(); rs.MoveNext()) lines.push_back(rs.Field("detail").ToTextOr());
-      return lines;
+      return {lines};
     }
-    // With sequential scans priced out the planner still takes one where no index
-    // serves; the setting ends with the transaction.
-    db->BeginTrans();
-    db->Execute("SET LOCAL enable_seqscan = off");
-    pqdb::Recordset rs = db->Query("EXPLAIN " + s.sql, s.params);
-    for (; !rs.IsEOF(); rs.MoveNext()) lines.push_back(rs.Field(0).ToTextOr());
-    db->RollbackTrans();
-    return lines;
+    std::vector<std::vector<std::string>> plans;
+    for (const bool generic : {false, true}) {
+      // With sequential scans priced out the planner still takes one where no index
+      // serves; the settings end with the transaction, the prepared probe is dropped.
+      db->BeginTrans();
+      db->Execute("SET LOCAL enable_seqscan = off");
+      std::string explain = "EXPLAIN " + s.sql;
+      if (generic) {
+        db->Execute("SET LOCAL plan_cache_mode = force_generic_plan");
+        db->Execute("PREPARE plan_probe AS " + Numbered(s.sql));
+        // EXECUTE takes its values as text of its own: no placeholders there.
+        explain = "EXPLAIN EXECUTE plan_probe";
+        for (std::size_t i = 0; i < s.params.size(); ++i)
+          explain += (i == 0 ? "(" : ", ") + Literal(s.params[i]);
+        if (!s.params.empty()) explain += ")";
+      }
+      pqdb::Recordset rs = generic ? db->Query(explain) : db->Query(explain, s.params);
+      lines.clear();
+      for (; !rs.IsEOF(); rs.MoveNext()) lines.push_back(rs.Field(0).ToTextOr());
+      db->RollbackTrans();
+      if (generic) db->Execute("DEALLOCATE plan_probe");
+      plans.push_back(lines);
+    }
+    return plans;
+  }
+
+  static std::string Literal(const Variant& value) {
+    const Variant& v = value.Deref();
+    if (v.type() == pqcom::VarType::Null || v.type() == pqcom::VarType::Empty) return "NULL";
+    std::string text = v.ToText();
+    if (v.type() == pqcom::VarType::Date) {
+      const pqcom::DateParts p = pqcom::PartsFromDate(v.ToDate());
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day,
+                    p.hour, p.minute, p.second);
+      text = buf;
+    }
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    return quoted + "'";
+  }
+
+  // The text with its placeholders numbered as PREPARE wants them ($1, $2, ...).
+  static std::string Numbered(const std::string& sql) {
+    std::string out;
+    int n = 0;
+    bool quoted = false;
+    for (char c : sql) {
+      if (c == '\'') quoted = !quoted;
+      if (c == '?' && !quoted)
+        out += "$" + std::to_string(++n);
+      else
+        out += c;
+    }
+    return out;
   }
 
   // Whether the plan reads a table whole: SQLite's SCAN, PostgreSQL's sequential scan or
@@ -144,10 +194,11 @@ TEST_P(RequestPlans, EveryStatementOfARequestUsesAnIndex) {
     std::set<std::string> lookups;
     for (const Seen& s : seen) {
       if (!lookups.insert(s.sql).second) continue;
-      const std::vector<std::string> plan = Plan(s);
-      std::string shown;
-      for (const std::string& line : plan) shown += "\n  " + line;
-      EXPECT_FALSE(ReadsWhole(plan)) << s.sql << shown;
+      for (const std::vector<std::string>& plan : Plans(s)) {
+        std::string shown;
+        for (const std::string& line : plan) shown += "\n  " + line;
+        EXPECT_FALSE(ReadsWhole(plan)) << s.sql << shown;
+      }
     }
     // The counter's own statements were among them.
     bool counter = false;
