@@ -8,19 +8,16 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
-#include <unordered_map>
 
 #include "platform/db/connect_string.h"
 #include "platform/db/placeholders.h"
+#include "platform/db/statement_cache.h"
 
 namespace pqdb::detail {
 
 namespace {
 
 constexpr const char* kDefaultLockTimeout = "SET lock_timeout = '10s'";
-// Kept statements per session: the engine runs a few dozen texts; callers' table names
-// make texts of their own.
-constexpr std::size_t kMaxStatements = 64;
 // "cached plan must not change result type": a kept statement whose table changed shape.
 constexpr const char* kResultChanged = "0A000";
 
@@ -133,7 +130,7 @@ class PostgresConnection final : public Connection::Impl {
     auto* backend = static_cast<soci::postgresql_session_backend*>(session_->get_backend());
     PQfinish(backend->conn_);
     backend->conn_ = nullptr;
-    statements_.clear();
+    statements_.Clear();
     retired_.clear();
   }
 
@@ -165,7 +162,7 @@ class PostgresConnection final : public Connection::Impl {
 
   // A script may change tables under the kept statements.
   void ExecuteScript(std::string_view script) override {
-    statements_.clear();
+    statements_.Clear();
     Run(std::string(script));
   }
 
@@ -253,8 +250,13 @@ class PostgresConnection final : public Connection::Impl {
   template <typename F>
   void RunStatement(std::string_view sql, const std::vector<Variant>& params, bool rows, F&& use) {
     const bool keep = !broken && IsKeepable(sql);
-    if (!keep && ChangesDefinitions(sql)) statements_.clear();
-    const std::string key = keep ? BindingOf(params) + '|' + std::string(sql) : std::string();
+    if (!keep && ChangesDefinitions(sql)) statements_.Clear();
+    std::string key;
+    if (keep) {
+      key = BindingOf(params);
+      key += '|';
+      key += sql;
+    }
     for (int attempt = 0;; ++attempt) {
       const PGTransactionStatusType status = PQtransactionStatus(conn_);
       if (status != PQTRANS_INERROR) retired_.clear();
@@ -263,21 +265,13 @@ class PostgresConnection final : public Connection::Impl {
       Prepared* p = nullptr;
       bool reused = false;
       try {
-        if (keep) {
-          const auto it = statements_.find(key);
-          if (it != statements_.end()) {
-            p = it->second.get();
-            reused = true;
-            for (std::size_t i = 0; i < params.size(); ++i) Fill(&p->bound[i], params[i].Deref());
-          }
-        }
-        if (p == nullptr) {
+        if (keep) p = statements_.Find(key);
+        if (p != nullptr) {
+          reused = true;
+          for (std::size_t i = 0; i < params.size(); ++i) Fill(&p->bound[i], params[i].Deref());
+        } else {
           once = Prepare(sql, params, rows, keep);
-          p = once.get();
-          if (keep) {
-            if (statements_.size() >= kMaxStatements) statements_.erase(statements_.begin());
-            p = statements_.emplace(key, std::move(once)).first->second.get();
-          }
+          p = keep ? statements_.Keep(key, std::move(once)) : once.get();
         }
         use(*p);
         return;
@@ -297,10 +291,7 @@ class PostgresConnection final : public Connection::Impl {
   // the failed run to itself. Dropping it sends a DEALLOCATE, which a failed transaction
   // would refuse, so it waits until the transaction ended (or the session closes).
   void Retire(const std::string& key) {
-    const auto it = statements_.find(key);
-    if (it == statements_.end()) return;
-    retired_.push_back(std::move(it->second));
-    statements_.erase(it);
+    if (auto p = statements_.Take(key)) retired_.push_back(std::move(p));
   }
 
   std::unique_ptr<Prepared> Prepare(std::string_view sql, const std::vector<Variant>& params,
@@ -440,7 +431,7 @@ class PostgresConnection final : public Connection::Impl {
   std::string connectString_;
   PGconn* conn_ = nullptr;
   // Kept statements by how their values bind and their text; they die with the session.
-  std::unordered_map<std::string, std::unique_ptr<Prepared>> statements_;
+  StatementCache<Prepared> statements_;
   std::vector<std::unique_ptr<Prepared>> retired_;
 };
 

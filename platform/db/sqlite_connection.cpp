@@ -6,9 +6,9 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <unordered_map>
 
 #include "platform/db/connect_string.h"
+#include "platform/db/statement_cache.h"
 
 namespace pqdb::detail {
 
@@ -104,29 +104,10 @@ class Statement {
   sqlite3_stmt* st_ = nullptr;
 };
 
-// Prepared statements kept per connection, by their text: the engine runs the same few
-// statements on every request. Bounded, since callers' table names make texts of their
-// own; when full it starts again empty.
-class StatementCache {
- public:
-  static constexpr std::size_t kMaxStatements = 64;
-  ~StatementCache() { Clear(); }
-  sqlite3_stmt* Find(std::string_view sql) const {
-    const auto it = cache_.find(std::string(sql));
-    return it == cache_.end() ? nullptr : it->second;
-  }
-  void Keep(std::string_view sql, sqlite3_stmt* st) {
-    if (cache_.size() >= kMaxStatements) Clear();
-    cache_.emplace(std::string(sql), st);
-  }
-  void Clear() {
-    for (auto& [sql, st] : cache_) sqlite3_finalize(st);
-    cache_.clear();
-  }
-
- private:
-  std::unordered_map<std::string, sqlite3_stmt*> cache_;
+struct Finalize {
+  void operator()(sqlite3_stmt* st) const { sqlite3_finalize(st); }
 };
+using Statements = StatementCache<sqlite3_stmt, Finalize>;
 
 class SqliteConnection final : public Connection::Impl {
  public:
@@ -237,13 +218,12 @@ class SqliteConnection final : public Connection::Impl {
                                         SQLITE_PREPARE_PERSISTENT, &cached, &tail);
       if (rc != SQLITE_OK) Fail(rc);
       if (!cached) throw DbError(DbError::Kind::Statement, "The statement is empty.");
+      Statements::Owned owned(cached);
       for (const char* p = tail; p && p < sql.data() + sql.size(); ++p)
-        if (!std::isspace(static_cast<unsigned char>(*p)) && *p != ';') {
-          sqlite3_finalize(cached);
+        if (!std::isspace(static_cast<unsigned char>(*p)) && *p != ';')
           throw DbError(DbError::Kind::Statement,
                         "Only one statement can run at a time; use ExecuteScript for a script.");
-        }
-      statements_.Keep(sql, cached);
+      statements_.Keep(sql, std::move(owned));
     }
     st->Use(cached);
     const int expected = sqlite3_bind_parameter_count(st->get());
@@ -323,7 +303,7 @@ class SqliteConnection final : public Connection::Impl {
   std::string connectString_;
   sqlite3* db_ = nullptr;
   // Declared after the session: its statements are finalized before the session closes.
-  StatementCache statements_;
+  Statements statements_;
 };
 
 }  // namespace
