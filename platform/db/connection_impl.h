@@ -30,7 +30,8 @@ struct Connection::Impl {
   virtual std::vector<std::pair<std::string, std::string>> Properties() const = 0;
 
   Dialect dialect;
-  // Set once a failure at the connection level was seen: the session is never reused.
+  // Set once a failure at the connection level was seen, or by CloseAfterUse: the session
+  // is never reused (and a server session prepares nothing to keep).
   bool broken = false;
   // The pool's key: the connection string the session was opened with, and whether the
   // session reaches the account alone.
