@@ -43,21 +43,9 @@ pqcom::ServerRegistration Registration() {
 
 }  // namespace
 
-PQ_EXPORT pqcom::HRESULT DllRegisterServer() {
-  try {
-    return pqcom::RegisterServer(Registration());
-  } catch (...) {
-    return pqcom::SELFREG_E_CLASS;
-  }
-}
+PQ_EXPORT pqcom::HRESULT DllRegisterServer() { return pqcom::RegisterServerEntry(&Registration); }
 
-PQ_EXPORT pqcom::HRESULT DllUnregisterServer() {
-  try {
-    return pqcom::UnregisterServer(Registration());
-  } catch (...) {
-    return pqcom::SELFREG_E_CLASS;
-  }
-}
+PQ_EXPORT pqcom::HRESULT DllUnregisterServer() { return pqcom::UnregisterServerEntry(&Registration); }
 
 PQ_EXPORT pqcom::HRESULT DllGetClassObject(const pqcom::CLSID& clsid, const pqcom::IID& iid,
                                            void** out) {

@@ -27,6 +27,22 @@ HRESULT CanUnloadNow() {
   return ModuleObjectCount().load() == 0 && ModuleLockCount().load() == 0 ? S_OK : S_FALSE;
 }
 
+HRESULT RegisterServerEntry(ServerRegistration (*describe)()) {
+  try {
+    return RegisterServer(describe());
+  } catch (...) {
+    return SELFREG_E_CLASS;
+  }
+}
+
+HRESULT UnregisterServerEntry(ServerRegistration (*describe)()) {
+  try {
+    return UnregisterServer(describe());
+  } catch (...) {
+    return SELFREG_E_CLASS;
+  }
+}
+
 std::string ModulePath(const void* address) {
   Dl_info info{};
   if (dladdr(address, &info) == 0 || !info.dli_fname || !*info.dli_fname) return {};

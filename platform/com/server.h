@@ -6,11 +6,13 @@
 //     return pqcom::GetClassObject(classes, clsid, iid, out);
 //   }
 //   extern "C" pqcom::HRESULT DllCanUnloadNow() { return pqcom::CanUnloadNow(); }
+//   extern "C" pqcom::HRESULT DllRegisterServer() { return pqcom::RegisterServerEntry(&Registration); }
 #pragma once
 #include <span>
 #include <string>
 
 #include "platform/com/class_factory.h"
+#include "platform/com/registry.h"
 
 namespace pqcom {
 
@@ -32,6 +34,12 @@ HRESULT GetClassObject(std::span<const ServedClass> classes, const CLSID& clsid,
 
 // S_OK when the library has no live object and no server lock, else S_FALSE.
 HRESULT CanUnloadNow();
+
+// DllRegisterServer and DllUnregisterServer: RegisterServer (UnregisterServer) of what
+// describe gives, SELFREG_E_CLASS also when describe fails; nothing is thrown out of the
+// entry point.
+HRESULT RegisterServerEntry(ServerRegistration (*describe)());
+HRESULT UnregisterServerEntry(ServerRegistration (*describe)());
 
 // The absolute path of the loaded file (library or program) that holds address, as the
 // dynamic loader knows it; "" when it cannot tell. A library passes the address of one
