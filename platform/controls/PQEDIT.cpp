@@ -40,9 +40,9 @@ class PQEDIT::FocusWatch : public QObject {
 //
 // Qt asks after each edit whether the new text stands; the text before the edit is the
 // one this validator last let stand (or code set).
-class PQEDIT::LengthLimit : public QValidator {
+class PQEDIT::EditFilter : public QValidator {
  public:
-  LengthLimit(PQEDIT* edit, QObject* parent) : QValidator(parent), edit_(edit) {}
+  EditFilter(PQEDIT* edit, QObject* parent) : QValidator(parent), edit_(edit) {}
   State validate(QString& input, int&) const override {
     const QString& before = edit_->lastText_;
     if (input == before) return Acceptable;
@@ -70,7 +70,7 @@ PQEDIT::PQEDIT(Control* container)
       focusWatch_(new FocusWatch(this)) {
   QLineEdit* e = lineEdit();
   e->installEventFilter(focusWatch_);
-  e->setValidator(new LengthLimit(this, e));
+  e->setValidator(new EditFilter(this, e));
   QObject::connect(e, &QLineEdit::textChanged, e, [this](const QString& text) {
     lastText_ = text;
     RunUserEvent(Change);

@@ -49,7 +49,7 @@ class PQEDIT : public Control {
 
  private:
   class FocusWatch;
-  class LengthLimit;
+  class EditFilter;
   FocusWatch* focusWatch_;
   std::int32_t maxLength_ = 0;
   QString excluded_;
