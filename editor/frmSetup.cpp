@@ -12,6 +12,7 @@
 #include "engine/ModuleState.h"
 #include "platform/com/error.h"
 #include "platform/controls/Help.h"
+#include "platform/controls/MessageBox.h"
 #include "platform/controls/Screen.h"
 
 using pqui::Control;
@@ -125,7 +126,7 @@ void frmSetup::cmdHelp_Click() {
     QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier));
     QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_F1, Qt::NoModifier));
   } catch (const std::exception& e) {
-    ShowMsg(e.what(), 16, GetResString("Jx.AA.VCHBILL.003"), std::string(), 0);
+    ShowMsg(e.what(), pqui::kMsgCritical, GetResString("Jx.AA.VCHBILL.003"), std::string(), 0);
   }
 }
 

@@ -145,7 +145,7 @@ void frmSetup::tblMain_ButtonClick(pqui::Button& Button) {
       if (pqcom::IDispatch* login = Module().gLogin.get()) {
         Step([&] {
           const std::string reason = pqcom::GetProperty(login, "ShareString").ToText();
-          ShowMsg(reason, 64, GetResString("Jx.AA.VCHBILL.007"), std::string(), 0);
+          ShowMsg(reason, pqui::kMsgInformation, GetResString("Jx.AA.VCHBILL.007"), std::string(), 0);
         });
       }
       return;
@@ -214,26 +214,27 @@ void frmSetup::tblMain_ButtonClick(pqui::Button& Button) {
                          len[k] != GetByteLen(w.txtRule[k].Text());
     });
     if (constantMismatch) {
-      return Refuse("Jx.AA.VCHBILL.010", {Variant(std::to_string(k + 1))}, 16, "Jx.AA.VCHBILL.003");
+      return Refuse("Jx.AA.VCHBILL.010", {Variant(std::to_string(k + 1))}, pqui::kMsgCritical,
+                    "Jx.AA.VCHBILL.003");
     }
     bool remoteMismatch = false;
     Step([&] { remoteMismatch = TrimBlanks(w.comboxPrefix[k].Text()) == "远程号" && len[k] != 2; });
-    if (remoteMismatch) return Refuse("Jx.AA.VCHBILL.011", {}, 64, "Jx.AA.VCHBILL.007");
+    if (remoteMismatch) return Refuse("Jx.AA.VCHBILL.011", {}, pqui::kMsgInformation, "Jx.AA.VCHBILL.007");
   }
-  if (total > kMaxCodeLength) return Refuse("Jx.AA.VCHBILL.012", {}, 16, "Jx.AA.VCHBILL.003");
+  if (total > kMaxCodeLength) return Refuse("Jx.AA.VCHBILL.012", {}, pqui::kMsgCritical, "Jx.AA.VCHBILL.003");
   for (std::int16_t k = 0; k < 3; ++k) {
     std::string kind, caption;
     Step([&] { kind = w.comboxPrefix[k].Text(); });
     Step([&] { caption = w.lbl[k].Caption(); });
     // A negative length is no length either: the engine could not fill the slot.
     if (!kind.empty() && len[k] <= 0)
-      return Refuse("Jx.AA.VCHBILL.013", {Variant(caption)}, 16, "Jx.AA.VCHBILL.003");
+      return Refuse("Jx.AA.VCHBILL.013", {Variant(caption)}, pqui::kMsgCritical, "Jx.AA.VCHBILL.003");
     if (kind.empty() && len[k] != 0)
-      return Refuse("Jx.AA.VCHBILL.014", {Variant(caption)}, 16, "Jx.AA.VCHBILL.003");
+      return Refuse("Jx.AA.VCHBILL.014", {Variant(caption)}, pqui::kMsgCritical, "Jx.AA.VCHBILL.003");
   }
   const std::int32_t n = len[3];
-  if (n <= 0) return Refuse("Jx.AA.VCHBILL.015", {}, 16, "Jx.AA.VCHBILL.003");
-  if (n > kMaxSerialLength) return Refuse("Jx.AA.VCHBILL.016", {}, 16, "Jx.AA.VCHBILL.003");
+  if (n <= 0) return Refuse("Jx.AA.VCHBILL.015", {}, pqui::kMsgCritical, "Jx.AA.VCHBILL.003");
+  if (n > kMaxSerialLength) return Refuse("Jx.AA.VCHBILL.016", {}, pqui::kMsgCritical, "Jx.AA.VCHBILL.003");
   // A start value the counter could not go on from would make every request of a new
   // counter key fail.
   NumberRefusal startRefusal;
@@ -250,13 +251,13 @@ void frmSetup::tblMain_ButtonClick(pqui::Button& Button) {
     Step([&] {
       const std::string text =
           GetResStringFmt("Jx.AA.VCHBILL.017", {Variant(ZeroPadLeft("1", n)), Variant(AllNines(n))});
-      answer = ShowMsg(text, 68, GetResString("Jx.AA.VCHBILL.018"), std::string(), 0);
+      answer = ShowMsg(text, pqui::kMsgInformationYesNo, GetResString("Jx.AA.VCHBILL.018"), std::string(), 0);
     });
     if (answer == pqui::kAnswerNo) return;
   }
   std::string tooLong;
   if (RepeatCheck(tooLong))
-    return Refuse("Jx.AA.VCHBILL.019", {Variant(tooLong)}, 16, "Jx.AA.VCHBILL.003");
+    return Refuse("Jx.AA.VCHBILL.019", {Variant(tooLong)}, pqui::kMsgCritical, "Jx.AA.VCHBILL.003");
 
   // Stored: edit mode ends whatever the engine answers (the results are not examined).
   bModify = false;
@@ -299,7 +300,7 @@ bool frmSetup::RepeatCheck(std::string& strMsg) {
     }
     return false;
   } catch (const std::exception& e) {
-    Step([&] { ShowMsg(DescriptionOf(e), 0, std::string(), std::string(), 0); });
+    Step([&] { ShowMsg(DescriptionOf(e), pqui::kMsgOK, std::string(), std::string(), 0); });
     return false;
   }
 }
@@ -323,7 +324,7 @@ void frmSetup::Form_QueryUnload(std::int16_t& Cancel, std::int16_t /*UnloadMode*
     // A question that cannot be asked is not answered Yes: the edit is dropped.
     std::int32_t answer = 0;
     Step([&] {
-      answer = ShowMsg(GetResString("Jx.AA.VCHBILL.009"), 36, GetResString("Jx.AA.VCHBILL.007"),
+      answer = ShowMsg(GetResString("Jx.AA.VCHBILL.009"), pqui::kMsgQuestion, GetResString("Jx.AA.VCHBILL.007"),
                        std::string(), 0);
     });
     if (answer == pqui::kAnswerYes) {

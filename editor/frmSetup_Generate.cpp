@@ -96,8 +96,8 @@ bool frmSetup::UpdatePrefixS(const std::string& sName) {
     if (!kind->Init(strConnect, std::string(), code)) return true;
     kind->cContent = code;
     const std::int32_t type = kind->iContentType;
-    if (type == 0 || type == 1 || type == 6)
-      FillContrapose(*kind, GetPrefixLen(code), type == 6 ? "PQSYSTEM" : "");
+    if (type == prefixkind::kArchiveClass || type == prefixkind::kArchive || type == prefixkind::kOperator)
+      FillContrapose(*kind, GetPrefixLen(code), type == prefixkind::kOperator ? "PQSYSTEM" : "");
     return true;
   } catch (...) {
     return false;
