@@ -21,7 +21,6 @@ namespace {
 
 using pqcom::Variant;
 using pqdb::Connection;
-using pqdb::DbError;
 
 // The WHERE condition that names a variant's counter row, with its parameters.
 struct KeyFilter {
@@ -146,6 +145,8 @@ void PauseBeforeCommit() {
   for (int i = 0; i < 6000 && ::access(marker.c_str(), F_OK) == 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
+#else
+constexpr bool PauseRequested() { return false; }
 #endif
 
 // How a part of an attempt ended.
@@ -301,7 +302,6 @@ SerialCounter::Outcome SerialCounter::Attempt(const std::string& keyValue, bool 
                                               const std::string& givenNumber, bool withOutMTS,
                                               std::string* serial) const {
   std::unique_ptr<Connection> cn;
-  bool inserting = false;
   try {
 #ifdef PQ_TEST_HOOKS
     if (bSave) CallStepHook(CounterHookPoint::BeforeRead);
@@ -316,11 +316,8 @@ SerialCounter::Outcome SerialCounter::Attempt(const std::string& keyValue, bool 
     // and its write, and holds the lock for less time. Previews read without locks, in
     // one statement, on both engines.
     const bool lockedRead = bSave && !withOutMTS && d.engine() == pqdb::Engine::SQLite;
-    bool begun = lockedRead;
-#ifdef PQ_TEST_HOOKS
     // A test that pauses a step before its commit needs a commit to pause before.
-    begun = begun || (bSave && !withOutMTS && PauseRequested());
-#endif
+    const bool begun = lockedRead || (bSave && !withOutMTS && PauseRequested());
     if (begun) cn->BeginTrans(pqdb::TransactionIntent::Write);
 
     // An empty key value is a key like any other: a new row holds '' in cSeed.
@@ -336,11 +333,9 @@ SerialCounter::Outcome SerialCounter::Attempt(const std::string& keyValue, bool 
 #ifdef PQ_TEST_HOOKS
       if (bSave) CallStepHook(CounterHookPoint::AfterRead);
 #endif
-      inserting = rs.IsEOF();
       const Result result =
           rs.IsEOF() ? NewKey(*cn, variant_, rule_, keyValue, bSave, givenNumber, serial)
                      : Advance(*cn, key, rs.Field("cNumber"), bSave, givenNumber, serial);
-      inserting = false;
       if (result != Result::Done) {
         RollbackQuietly(cn.get());
         return result == Result::Lost ? Outcome::Lost : Outcome::Failed;
@@ -352,14 +347,8 @@ SerialCounter::Outcome SerialCounter::Attempt(const std::string& keyValue, bool 
 #endif
     if (begun) cn->CommitTrans();
     return Outcome::Done;
-  } catch (const DbError& e) {
-    RollbackQuietly(cn.get());
-    // A concurrent first request made the row: read it again and advance it.
-    if (inserting && e.kind() == DbError::Kind::Constraint) return Outcome::Lost;
-    return Outcome::Failed;
   } catch (...) {
     RollbackQuietly(cn.get());
     return Outcome::Failed;
   }
 }
-
