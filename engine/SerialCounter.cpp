@@ -78,23 +78,6 @@ std::pair<std::string, std::vector<Variant>> InsertFor(CounterVariant variant,
           {Variant(rule.CardNumber), Variant(number)}};
 }
 
-bool IsWholeDecimal(std::string_view text) {
-  return !text.empty() &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// Whether counter number a is below counter number b; both are whole decimals, leading
-// zeros allowed.
-bool IsBelow(std::string_view a, std::string_view b) {
-  const auto strip = [](std::string_view t) {
-    const auto first = t.find_first_not_of('0');
-    return first == std::string_view::npos ? std::string_view() : t.substr(first);
-  };
-  a = strip(a);
-  b = strip(b);
-  return a.size() != b.size() ? a.size() < b.size() : a < b;
-}
-
 // A begun transaction is closed whatever happened; a rollback that fails leaves the
 // transaction open, so the connection is closed instead of going back to the pool.
 void RollbackQuietly(Connection* cn) {
@@ -214,7 +197,7 @@ Result Advance(Connection& cn, const KeyFilter& key, const Variant& stored, bool
     *serial = number;
     return Result::Done;
   }
-  if (given && !IsBelow(*current, givenNumber)) {
+  if (given && CompareCounterNumbers(*current, givenNumber) >= 0) {
     // The counter is already at or past the given number: nothing to raise.
     *serial = *current;
     return Result::Done;
@@ -244,29 +227,6 @@ CounterVariant ChooseCounterVariant(const CounterRule& rule) {
   const bool perRdType = rule.bRDFlag && rule.iIsRdVoucher != 0;
   if (perRdType) return rule.Glide.empty() ? CounterVariant::B : CounterVariant::A;
   return rule.Glide.empty() ? CounterVariant::D : CounterVariant::C;
-}
-
-// Blanks are spaces alone, as for TRIM in SQL.
-std::optional<std::string> ReadCounterNumber(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return std::nullopt;
-  text = text.substr(first, text.find_last_not_of(' ') - first + 1);
-  // A decimal point followed by zeros alone leaves the number whole ("41.0", "41.").
-  const auto point = text.find('.');
-  if (point != std::string_view::npos) {
-    if (text.find_first_not_of('0', point + 1) != std::string_view::npos) return std::nullopt;
-    text = text.substr(0, point);
-  }
-  if (text.size() > kMaxCounterDigits || !IsWholeDecimal(text)) return std::nullopt;
-  return std::string(text);
-}
-
-std::optional<std::string> NextCounterNumber(std::string_view stored) {
-  const std::optional<std::string> number = ReadCounterNumber(stored);
-  if (!number) return std::nullopt;
-  const auto significant = number->find_first_not_of('0');
-  if (significant == std::string::npos) return "1";
-  return std::to_string(std::stoll(number->substr(significant)) + 1);
 }
 
 SerialCounter::SerialCounter(std::string connectString, CounterRule rule)

@@ -1,7 +1,8 @@
 // SerialCounter: the counter step of the numbering engine. One counter row of
 // VoucherHistory per counter key holds the last serial issued for that key, as decimal
 // text in cNumber. A step either previews the next serial (nothing read under lock,
-// nothing written) or issues it (the row created or advanced).
+// nothing written) or issues it (the row created or advanced). Stored, start and given
+// numbers are read by engine/CounterNumber.h alone.
 //
 // Contract of a saving step:
 //  - the number it returns is stored: it is returned only after the write (and, in a
@@ -30,11 +31,11 @@
 // Every value is a bound parameter: the receive/send type as a 32-bit number, every other
 // value as text.
 #pragma once
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
+
+#include "engine/CounterNumber.h"
 
 // The fields of the numbering rule that choose and key a counter.
 struct CounterRule {
@@ -54,23 +55,6 @@ struct CounterRule {
 enum class CounterVariant { A, B, C, D };
 
 CounterVariant ChooseCounterVariant(const CounterRule& rule);
-
-// A counter number is 1 to kMaxCounterDigits decimal digits, optionally followed by a
-// decimal point and zeros ("41.0" is 41), with blanks around it allowed (the
-// serial-number dialog stores numbers as typed), nothing else. The database's own test
-// (Dialect::IsNumeric of the trimmed text) takes the digits alone; a number only the
-// engine reads is advanced by the engine.
-constexpr std::size_t kMaxCounterDigits = 18;
-
-// The counter number a text holds, as its digits alone (" 007 " gives "007", "41.00"
-// gives "41"); nothing for a text that is not a counter number (a sign, a fraction that
-// is not zero, grouping, letters, the empty text). Stored numbers, StartNumber and given
-// numbers alike are read this way: a step never writes a number it could not go on from.
-std::optional<std::string> ReadCounterNumber(std::string_view text);
-
-// The number after a stored one, in decimal without leading zeros (" 007" gives "8");
-// nothing for a text that is not a counter number.
-std::optional<std::string> NextCounterNumber(std::string_view stored);
 
 class SerialCounter {
  public:
