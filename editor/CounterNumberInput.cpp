@@ -8,6 +8,7 @@
 #include "engine/SerialCounter.h"
 #include "platform/com/error.h"
 #include "platform/controls/MessageBox.h"
+#include "platform/text/blanks.h"
 
 using pqcom::Variant;
 
@@ -17,12 +18,6 @@ constexpr char kEmpty[] = "Jx.AA.VCHBILL.023";
 constexpr char kBelowZero[] = "Jx.AA.VCHBILL.024";
 constexpr char kNotWhole[] = "Jx.AA.VCHBILL.026";
 
-std::string_view TrimBlanks(std::string_view s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
 NumberRefusal NotWhole(const std::string& highest) { return {kNotWhole, {Variant(highest)}}; }
 
 }  // namespace
@@ -30,7 +25,7 @@ NumberRefusal NotWhole(const std::string& highest) { return {kNotWhole, {Variant
 NumberRefusal CounterNumberRefusal(const std::string& text) {
   if (text.empty()) return {kEmpty, {}};
   const std::string highest(kMaxCounterDigits, '9');
-  std::string_view number = TrimBlanks(text);
+  std::string_view number = pqtext::TrimBlanks(text);
   const bool minus = !number.empty() && number.front() == '-';
   if (minus) number.remove_prefix(1);
   if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos) return NotWhole(highest);

@@ -18,6 +18,7 @@
 #include "engine/ModuleState.h"
 #include "platform/db/connection.h"
 #include "platform/controls/MessageBox.h"
+#include "platform/text/blanks.h"
 
 using pqcom::Variant;
 
@@ -30,12 +31,6 @@ constexpr std::int64_t kMaxCodeLength = 30;
 constexpr std::int32_t kMaxSerialLength = 20;
 // Below this serial length the administrator is warned how few serials remain.
 constexpr std::int32_t kShortSerialLength = 4;
-
-std::string TrimBlanks(const std::string& s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
 
 std::string DescriptionOf(const std::exception& e) {
   if (const auto* com = dynamic_cast<const pqcom::ComError*>(&e)) return com->text();
@@ -218,7 +213,7 @@ void frmSetup::tblMain_ButtonClick(pqui::Button& Button) {
                     "Jx.AA.VCHBILL.003");
     }
     bool remoteMismatch = false;
-    Step([&] { remoteMismatch = TrimBlanks(w.comboxPrefix[k].Text()) == "远程号" && len[k] != 2; });
+    Step([&] { remoteMismatch = pqtext::TrimBlanks(w.comboxPrefix[k].Text()) == "远程号" && len[k] != 2; });
     if (remoteMismatch) return Refuse("Jx.AA.VCHBILL.011", {}, pqui::kMsgInformation, "Jx.AA.VCHBILL.007");
   }
   if (total > kMaxCodeLength) return Refuse("Jx.AA.VCHBILL.012", {}, pqui::kMsgCritical, "Jx.AA.VCHBILL.003");
@@ -270,7 +265,7 @@ void frmSetup::tblMain_ButtonClick(pqui::Button& Button) {
   for (std::int16_t k = 0; k < 3; ++k) {
     Step([&] {
       const std::string kind = w.comboxPrefix[k].Text();
-      if (!TrimBlanks(kind).empty()) UpdatePrefixS(kind);
+      if (!pqtext::TrimBlanks(kind).empty()) UpdatePrefixS(kind);
     });
   }
   Step([&] { SetRuleEditable(false); });

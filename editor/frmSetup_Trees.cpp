@@ -11,6 +11,7 @@
 #include "engine/ModGolbal.h"
 #include "engine/ModuleState.h"
 #include "platform/db/connection.h"
+#include "platform/text/blanks.h"
 
 using pqcom::Variant;
 using pqui::Node;
@@ -19,13 +20,6 @@ using pqui::PqTreeView;
 namespace {
 
 const char kPlaceholder[] = "__DUMMY__";
-
-// Blanks off both ends, as the system trims texts.
-std::string Trim(const std::string& s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
 
 std::string Upper(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -65,7 +59,7 @@ bool frmSetup::IsSubsystemStarted(const std::string& codeList) const {
 }
 
 void frmSetup::ResolveBillSubsystem(std::string& codeList, const std::string& cardNumber) {
-  if (!Trim(codeList).empty()) return;
+  if (!pqtext::TrimBlanks(codeList).empty()) return;
   if (cardNumber == "PP" || cardNumber == "P0" || cardNumber == "PR") {
     codeList = "AP";
   } else if (cardNumber == "R0" || cardNumber == "RP" || cardNumber == "RR") {
@@ -138,18 +132,18 @@ void frmSetup::LoadBillTypeTree() {
     Step([&] {
       std::string codes = NullToStr(rs.Field("csub_id"));
       ResolveBillSubsystem(codes, NullToStr(rs.Field("CardNumber")));
-      if (!IsSubsystemStarted(codes) || Trim(codes).empty()) return;
+      if (!IsSubsystemStarted(codes) || pqtext::TrimBlanks(codes).empty()) return;
       const std::string a1 = NullToStr(rs.Field("a1"));
       const std::string b1 = NullToStr(rs.Field("b1"));
-      if (!Trim(b1).empty()) AddCollectionItem(colNames, Variant(b1), a1);
-      if (!Trim(a1).empty()) AddCollectionItem(colApps, Variant(a1), codes.substr(0, codes.find(',')));
+      if (!pqtext::TrimBlanks(b1).empty()) AddCollectionItem(colNames, Variant(b1), a1);
+      if (!pqtext::TrimBlanks(a1).empty()) AddCollectionItem(colApps, Variant(a1), codes.substr(0, codes.find(',')));
     });
   }
   if (colApps.Empty()) return;
 
   auto nameOf = [&](const std::string& app, const std::string& otherwise) {
     Variant localized;
-    if (GetCollectionItem(colNames, localized, app) && !Trim(NullToStr(localized)).empty()) {
+    if (GetCollectionItem(colNames, localized, app) && !pqtext::TrimBlanks(NullToStr(localized)).empty()) {
       return NullToStr(localized);
     }
     return otherwise;
@@ -177,7 +171,7 @@ void frmSetup::LoadBillTypeTree() {
       Variant app;
       if (!GetCollectionItem(colApps, app, id)) return;
       const std::string application = NullToStr(app);
-      addSubsystem(application, nameOf(application, Trim(NullToStr(subsystems.Field("cSub_Name")))));
+      addSubsystem(application, nameOf(application, std::string(pqtext::TrimBlanks(NullToStr(subsystems.Field("cSub_Name"))))));
       colApps.Remove(id);
     });
   }

@@ -14,17 +14,12 @@
 #include "engine/clsSingle.h"
 #include "platform/com/error.h"
 #include "platform/db/connection.h"
+#include "platform/text/blanks.h"
 
 using pqcom::ComError;
 using pqcom::Variant;
 
 namespace {
-
-std::string TrimBlanks(const std::string& s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
 
 std::string UpperAscii(std::string s) {
   for (char& c : s)
@@ -89,7 +84,7 @@ const ClassArchive* ArchiveOfClass(const std::string& cArchName) {
 // level beyond the digits, and for a coding rule that is not made of digits.
 std::string CutToLevel(const std::string& classCode, const std::string& codingRule,
                        const std::string& rule) {
-  const std::string digits = TrimBlanks(codingRule);
+  const std::string digits(pqtext::TrimBlanks(codingRule));
   const double level = Variant(rule).ToDouble();
   // A rule naming the last level keeps the class code whole, whatever its length.
   if (level == static_cast<double>(CharCount(digits))) return classCode;
@@ -181,7 +176,7 @@ std::string clsBillNumber::ConvertValue(const std::string& cContent, const std::
               {at, at, Variant(m.gAccID), Variant(m.gYear)});
           if (id) period = FitToLength(*id, 2);
         }
-        if (TrimBlanks(period).empty()) period = "00";
+        if (pqtext::TrimBlanks(period).empty()) period = "00";
         return period;
       }
       default:
@@ -211,7 +206,7 @@ bool clsBillNumber::GetAccIDandYear() {
 
 bool clsBillNumber::ReadAccIDandYear() {
   ModuleState& m = Module();
-  if (!TrimBlanks(m.gAccID).empty() && !TrimBlanks(m.gYear).empty()) return true;
+  if (!pqtext::TrimBlanks(m.gAccID).empty() && !pqtext::TrimBlanks(m.gYear).empty()) return true;
   try {
     auto conn = pqdb::Connection::Open(m_Connect);
     // Both system ids are text, so they compare as they stand on either engine.
@@ -229,5 +224,5 @@ bool clsBillNumber::ReadAccIDandYear() {
   } catch (...) {
     return false;
   }
-  return !TrimBlanks(m.gAccID).empty() && !TrimBlanks(m.gYear).empty();
+  return !pqtext::TrimBlanks(m.gAccID).empty() && !pqtext::TrimBlanks(m.gYear).empty();
 }

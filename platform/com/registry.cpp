@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/com/dispatch_object.h"
+#include "platform/text/blanks.h"
 
 namespace pqcom {
 
@@ -48,11 +49,9 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && (IsBlank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
+// What lines, names and values are trimmed of: spaces and tabs, and a carriage return a
+// line end left. The writer escapes every one of these that belongs to a name or value.
+constexpr std::string_view kLineBlanks = " \t\r";
 
 void AppendHex(std::string& out, unsigned char c) {
   static const char digits[] = "0123456789ABCDEF";
@@ -110,7 +109,7 @@ Registry Registry::Parse(std::string_view text) {
     text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
 
-    std::string_view line = Trim(raw);
+    std::string_view line = pqtext::TrimBlanks(raw, kLineBlanks);
     if (line.empty()) continue;  // the writer puts its own blank lines between keys
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
       std::string name = Unescape(line.substr(1, line.size() - 2));
@@ -123,11 +122,11 @@ Registry Registry::Parse(std::string_view text) {
     }
     const std::size_t eq = line.find('=');
     const bool isValue = line.front() != '#' && line.front() != ';' && eq != std::string_view::npos &&
-                         !Trim(line.substr(0, eq)).empty();
+                         !pqtext::TrimBlanks(line.substr(0, eq), kLineBlanks).empty();
     Line item;
     if (isValue) {
-      item.name = Unescape(Trim(line.substr(0, eq)));
-      item.value = Unescape(Trim(line.substr(eq + 1)));
+      item.name = Unescape(pqtext::TrimBlanks(line.substr(0, eq), kLineBlanks));
+      item.value = Unescape(pqtext::TrimBlanks(line.substr(eq + 1), kLineBlanks));
     } else {
       item.raw = true;
       item.value = std::string(raw);

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "platform/com/dispatch_object.h"
+#include "platform/text/blanks.h"
 
 namespace pqcom {
 
@@ -174,17 +175,10 @@ namespace {
 [[noreturn]] void Mismatch() { throw ComError(err::kTypeMismatch); }
 [[noreturn]] void Overflow() { throw ComError(err::kOverflow); }
 
-std::string TrimBlanks(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-  return std::string(s.substr(b, e - b));
-}
-
 // A text read as a number, the way automation reads one: blanks around it allowed,
 // an optional sign, digits with an optional decimal point and exponent.
 bool ParseNumber(std::string_view text, double* out) {
-  std::string t = TrimBlanks(text);
+  const std::string_view t = pqtext::TrimBlanks(text, pqtext::kSpaceAndTab);
   if (t.empty()) return false;
   const char* b = t.data();
   const char* e = b + t.size();
@@ -331,7 +325,7 @@ bool Variant::ToBool() const {
   const Variant& v = Deref();
   if (v.type() == VarType::Bool) return std::get<bool>(v.v_);
   if (v.type() == VarType::String) {
-    std::string t = TrimBlanks(std::get<std::string>(v.v_));
+    const std::string_view t = pqtext::TrimBlanks(std::get<std::string>(v.v_), pqtext::kSpaceAndTab);
     if (EqualsNoCase(t, "True")) return true;
     if (EqualsNoCase(t, "False")) return false;
   }

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/text/ansi.h"
+#include "platform/text/blanks.h"
 
 TEST(AnsiText, CharCountCountsCodePoints) {
   const std::pair<const char*, std::size_t> cases[] = {
@@ -24,6 +25,19 @@ TEST(AnsiText, CharPrefixKeepsWholeCharacters) {
       {"中文字", 9, "中文字"}, {"A中B", 2, "A中"}, {"", 1, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(pqtext::CharPrefix(c.text, c.n), c.expected) << c.text;
+}
+
+TEST(AnsiText, TrimBlanksTrimsSpacesOnlyUnlessGivenMore) {
+  const struct {
+    const char* text;
+    std::string_view blanks;
+    const char* expected;
+  } cases[] = {
+      {"  a b  ", pqtext::kSpace, "a b"},     {"   ", pqtext::kSpace, ""},
+      {"\ta\t", pqtext::kSpace, "\ta\t"},    {"\u3000a ", pqtext::kSpace, "\u3000a"},
+      {" \ta\t ", pqtext::kSpaceAndTab, "a"}, {"\r a\r", " \t\r", "a"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pqtext::TrimBlanks(c.text, c.blanks), c.expected) << c.text;
 }
 
 TEST(AnsiText, CodePageByNumberOrNameAndChangesTakeEffect) {
