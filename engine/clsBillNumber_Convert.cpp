@@ -14,6 +14,7 @@
 #include "engine/clsSingle.h"
 #include "platform/com/error.h"
 #include "platform/db/connection.h"
+#include "platform/text/ansi.h"
 #include "platform/text/blanks.h"
 
 using pqcom::ComError;
@@ -33,25 +34,6 @@ std::string LowerAscii(std::string s) {
   return s;
 }
 
-// Number of characters (code points) of a UTF-8 text.
-std::size_t CharCount(const std::string& s) {
-  std::size_t n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
-
-// The first n characters (code points) of a UTF-8 text; the whole text when shorter.
-std::string LeftChars(const std::string& s, std::size_t n) {
-  std::size_t i = 0;
-  for (std::size_t seen = 0; i < s.size(); ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-      if (seen == n) break;
-      ++seen;
-    }
-  }
-  return s.substr(0, i);
-}
 
 // The first column of the first row of a SELECT as text (a Null as empty), or nullopt
 // when there is no row. Only the first row is asked for.
@@ -87,7 +69,7 @@ std::string CutToLevel(const std::string& classCode, const std::string& codingRu
   const std::string digits(pqtext::TrimBlanks(codingRule));
   const double level = Variant(rule).ToDouble();
   // A rule naming the last level keeps the class code whole, whatever its length.
-  if (level == static_cast<double>(CharCount(digits))) return classCode;
+  if (level == static_cast<double>(pqtext::CharCount(digits))) return classCode;
   const double k = std::nearbyint(level);  // halves to even
   if (k <= 0) return {};
   if (k > static_cast<double>(digits.size())) throw ComError(pqcom::err::kInvalidProcedureCall);
@@ -96,7 +78,7 @@ std::string CutToLevel(const std::string& classCode, const std::string& codingRu
     if (digits[i] < '0' || digits[i] > '9') throw ComError(pqcom::err::kTypeMismatch);
     width += static_cast<std::size_t>(digits[i] - '0');
   }
-  return LeftChars(classCode, width);
+  return std::string(pqtext::CharPrefix(classCode, width));
 }
 
 }  // namespace

@@ -12,23 +12,12 @@
 #include "engine/clsBillNumber.h"
 #include "platform/com/error.h"
 #include "platform/db/connection.h"
+#include "platform/text/ansi.h"
 
 using pqcom::ComError;
 using pqcom::Variant;
 
 namespace {
-
-// The first n characters (code points) of a UTF-8 text; the whole text when shorter.
-std::string LeftChars(const std::string& s, std::size_t n) {
-  std::size_t i = 0;
-  for (std::size_t seen = 0; i < s.size(); ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-      if (seen == n) break;
-      ++seen;
-    }
-  }
-  return s.substr(0, i);
-}
 
 // A decimal number, as a counter's next number is written: blanks around it, a sign,
 // digits with at most one decimal point. *value receives it.
@@ -117,7 +106,7 @@ bool clsBillNumber::DataSynchronizationA(const std::string& sTableName,
       // repeat an expression it is given, and a "?" there would lose its place.
       const std::string serial = "SUBSTR(" + field + ", " + std::to_string(prefixLen + 1) + ")";
       const std::string number = d.ToNumber(serial);
-      const std::string prefix = LeftChars(sVoucherCode, static_cast<std::size_t>(prefixLen));
+      const std::string prefix(pqtext::CharPrefix(sVoucherCode, static_cast<std::size_t>(prefixLen)));
       // One pass gives both maxima: over every prefix, and over the codes of the
       // document's prefix. The first needs every code of the total length, so no index
       // can spare the pass, and the second costs no pass of its own.

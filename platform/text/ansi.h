@@ -18,9 +18,11 @@ std::optional<std::int32_t> AnsiByteLength(std::string_view utf8);
 // nothing changed, for a sequence that is not UTF-8: a stray or missing continuation byte,
 // an overlong form, a surrogate, a value beyond U+10FFFF, a sequence cut by the end.
 bool DecodeUtf8(std::string_view utf8, std::size_t* pos, std::uint32_t* codePoint);
-// Characters (Unicode code points) of a UTF-8 text.
+// Characters (Unicode code points) of a UTF-8 text: every byte but a continuation byte
+// starts one, so a broken sequence is counted, not refused.
 std::size_t CharCount(std::string_view utf8);
-// The first n characters of a UTF-8 text.
+// The first n characters of a UTF-8 text, counted as CharCount counts them; the whole text
+// when it has fewer.
 std::string_view CharPrefix(std::string_view utf8, std::size_t n);
 
 }  // namespace pqtext
