@@ -1,7 +1,7 @@
 #include "engine/RuleEditorHost.h"
 
 #include "platform/com/error.h"
-#include "platform/controls/MessageBox.h"
+#include "platform/msgbox/MessageBoxScript.h"
 
 namespace {
 
@@ -40,6 +40,5 @@ std::int32_t PlainMessageBox(const std::string& prompt, std::int32_t buttons,
   if (seam.messageBox) return seam.messageBox(prompt, buttons, title, helpFile, context);
   const std::int32_t scripted = pqui::ScriptedMessageBox("system", prompt, buttons, title);
   if (scripted >= 0) return scripted;
-  const bool yesNo = (buttons & 0xF) == 4;
-  return yesNo ? pqui::kAnswerYes : pqui::kAnswerOK;
+  return pqui::AnswerWithoutBox(buttons);
 }

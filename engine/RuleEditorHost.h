@@ -2,7 +2,7 @@
 // The engine has no Qt; the editor layer fills the seam (InstallRuleEditor in
 // editor/RuleEditor.h) and the component library does so when it is loaded. A program
 // that links the engine alone gets no dialog: SetupBill is refused, and a plain message
-// box answers as one shown where no display is (see platform/controls/MessageBox.h).
+// box answers as one shown where no display is (see platform/msgbox/MessageBoxScript.h).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -50,7 +50,7 @@ void PrepareRuleEditor(const std::string& connectString);
 // application's, is refused with an error and shows nothing.
 void OpenRuleEditor(const std::string& connectString, const std::string& cardNumber);
 
-// The plain system message box (codes as in platform/controls/MessageBox.h).
+// The plain system message box (codes as in platform/msgbox/MessageBoxScript.h).
 std::int32_t PlainMessageBox(const std::string& prompt, std::int32_t buttons,
                              const std::string& title, const std::string& helpFile = {},
                              std::int32_t context = 0);

@@ -6,6 +6,7 @@
 #include "engine/ModGolbal.h"
 #include "engine/ModuleState.h"
 #include "engine/RuleEditorHost.h"
+#include "platform/msgbox/MessageBoxScript.h"
 
 using pqcom::ComError;
 using pqcom::ComPtr;
@@ -140,7 +141,7 @@ Variant clsBillComponent::SetupBill(const std::string& strBillName) {
   if (!login) {
     const std::string prompt = GetResString("Jx.AA.VCHBILL.025");
     const std::string title = GetResString("Jx.AA.VCHBILL.003");
-    PlainMessageBox(prompt, 16, title);
+    PlainMessageBox(prompt, pqui::kMsgCritical, title);
     return {};
   }
 
@@ -150,7 +151,7 @@ Variant clsBillComponent::SetupBill(const std::string& strBillName) {
   if (!granted) {
     const std::string reason = pqcom::GetProperty(login.get(), "ShareString").ToText();
     const std::string title = GetResString("Jx.AA.VCHBILL.007");
-    ShowMsg(reason, 64, title, std::string(), 0);
+    ShowMsg(reason, pqui::kMsgInformation, title, std::string(), 0);
     return {};
   }
 

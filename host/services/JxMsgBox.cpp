@@ -4,19 +4,17 @@
 #include <QMessageBox>
 #include <QThread>
 
-#include "platform/controls/MessageBox.h"
+#include "platform/msgbox/MessageBoxScript.h"
 
 namespace pqhost {
 
 namespace {
 
-bool IsYesNo(std::int32_t buttons) { return (buttons & 0xF) == 4; }
-
 std::int32_t ShowQtBox(const std::string& prompt, std::int32_t buttons, const std::string& title) {
   // Widgets need a QApplication and its thread; a plain core or GUI application, or
   // another thread, cannot show the box.
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-  if (!app || app->thread() != QThread::currentThread()) return IsYesNo(buttons) ? 6 : 1;
+  if (!app || app->thread() != QThread::currentThread()) return pqui::AnswerWithoutBox(buttons);
   QMessageBox box(QApplication::activeWindow());
   box.setWindowTitle(QString::fromStdString(title));
   box.setText(QString::fromStdString(prompt));
@@ -27,13 +25,13 @@ std::int32_t ShowQtBox(const std::string& prompt, std::int32_t buttons, const st
     case 64: box.setIcon(QMessageBox::Information); break;
     default: box.setIcon(QMessageBox::NoIcon); break;
   }
-  if (IsYesNo(buttons)) {
+  if (pqui::IsYesNo(buttons)) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    return box.exec() == QMessageBox::Yes ? 6 : 7;
+    return box.exec() == QMessageBox::Yes ? pqui::kAnswerYes : pqui::kAnswerNo;
   }
   box.setStandardButtons(QMessageBox::Ok);
   box.exec();
-  return 1;
+  return pqui::kAnswerOK;
 }
 
 }  // namespace

@@ -11,10 +11,9 @@ std::int32_t SystemMessageBox(const std::string& prompt, std::int32_t buttons,
                               const std::string& title, const std::string& /*helpFile*/,
                               std::int32_t /*context*/) {
   const std::int32_t scripted = ScriptedMessageBox("system", prompt, buttons, title);
-  const bool yesNo = (buttons & 0xF) == 4;
   if (scripted >= 0) return scripted;
   // Without a widget application on this thread no box can be shown.
-  if (!WidgetApplication()) return yesNo ? 6 : 1;
+  if (!WidgetApplication()) return AnswerWithoutBox(buttons);
 
   QMessageBox box(QApplication::activeWindow());
   box.setWindowTitle(QString::fromStdString(title));
@@ -26,13 +25,13 @@ std::int32_t SystemMessageBox(const std::string& prompt, std::int32_t buttons,
     case 64: box.setIcon(QMessageBox::Information); break;
     default: box.setIcon(QMessageBox::NoIcon); break;
   }
-  if (yesNo) {
+  if (IsYesNo(buttons)) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    return box.exec() == QMessageBox::Yes ? 6 : 7;
+    return box.exec() == QMessageBox::Yes ? kAnswerYes : kAnswerNo;
   }
   box.setStandardButtons(QMessageBox::Ok);
   box.exec();
-  return 1;
+  return kAnswerOK;
 }
 
 }  // namespace pqui

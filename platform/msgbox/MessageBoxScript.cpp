@@ -3,7 +3,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/controls/MessageBox.h"
+#include "platform/msgbox/MessageBoxScript.h"
 
 namespace pqui {
 
@@ -20,8 +20,6 @@ std::string Escape(const std::string& s) {
   }
   return out;
 }
-
-bool IsYesNo(std::int32_t buttons) { return (buttons & 0xF) == 4; }
 
 }  // namespace
 
@@ -40,7 +38,7 @@ std::int32_t ScriptedMessageBox(const char* source, const std::string& prompt,
     return static_cast<std::int32_t>(std::strtol(answer, nullptr, 10));
   if (const char* show = std::getenv("PQ_MSGBOX_SHOW"); show && *show) return -1;
   const char* platform = std::getenv("QT_QPA_PLATFORM");
-  if (platform && std::string(platform) == "offscreen") return IsYesNo(buttons) ? 6 : 1;
+  if (platform && std::string(platform) == "offscreen") return AnswerWithoutBox(buttons);
   return -1;
 }
 
