@@ -1,6 +1,21 @@
 // The per-thread module state of the component. Every thread (apartment) that uses the
 // library has its own copy, made when the thread first touches it; nothing in it is
-// shared between threads or locked. No other global state exists.
+// shared between threads or locked.
+//
+// Besides it, the process holds these once, and nothing else. None holds a host's login,
+// a rule or a document; each is safe for any number of threads:
+//  - the pool of idle database sessions (platform/db/pool.h): a session costs a server
+//    process or a file open, so threads and objects reuse one another's; locked.
+//  - the seam to the rule editor (engine/RuleEditorHost.h): filled while the library
+//    loads, before any thread uses the engine, and only read afterwards.
+//  - the component runtime's loaded libraries and its object and lock counts
+//    (platform/com): a library and the objects it made outlive any one thread, and
+//    DllCanUnloadNow answers for the whole library; locked or atomic.
+//  - libxml2's parser tables (platform/xml), set up once before the first parse.
+//  - the message-box log's lock (platform/msgbox), so that lines of two threads do not mix.
+//  - the system beep's hook (engine/SystemBeep.h) and the statement observer
+//    (platform/db/connection.h), for tests; set while nothing else runs.
+// The ANSI code-page converter is per thread, like this state.
 #pragma once
 #include <cstdint>
 #include <memory>

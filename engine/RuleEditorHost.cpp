@@ -5,7 +5,7 @@
 
 namespace {
 
-// Filled once while the program loads, read only afterwards.
+// Process-wide (see engine/ModuleState.h).
 constinit RuleEditorSeam seam;
 
 [[noreturn]] void NoEditor() {

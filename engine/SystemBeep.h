@@ -7,5 +7,6 @@
 void SystemBeep();
 
 using SystemBeepHook = void (*)();
-// Replaces the beep for the whole process; nullptr restores it. Returns the hook before.
+// Replaces the beep for the whole process (engine/ModuleState.h); nullptr restores it.
+// Returns the hook before.
 SystemBeepHook SetSystemBeepHook(SystemBeepHook hook);
