@@ -255,6 +255,8 @@ void frmSetupWindow::LayOut() {
     grid->addWidget(txtLen.widget(), 1, 3);
     grid->addWidget(txtContent.widget(), 2, 0);
     auto* actions = new QHBoxLayout;
+    // A layout inside a grid whose two spacings differ inherits none.
+    actions->setSpacing(grid->horizontalSpacing());
     actions->addStretch(1);
     actions->addWidget(cmdReset.widget());
     actions->addWidget(cmdSave.widget());

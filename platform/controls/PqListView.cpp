@@ -1,8 +1,12 @@
 #include "platform/controls/PqListView.h"
 
+#include <algorithm>
+
+#include <QApplication>
 #include <QHeaderView>
 #include <QIcon>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 
 #include "platform/com/error.h"
@@ -59,13 +63,46 @@ void ColumnHeader::SetIcon(int icon) {
 
 namespace {
 
-// The lines between cells, and the selection drawn in the selection colours whether the
-// list has the focus or not. A style sheet that styles the items at all takes their
-// drawing over from the style, selection included, so the selected state is named here.
+// The lines between cells with room between them and the text, and the selection drawn in
+// the selection colours whether the list has the focus or not. A style sheet that styles
+// the items at all takes their drawing over from the style, selection included, so the
+// selected state is named here.
 constexpr char kListStyle[] =
-    "QTreeView::item { border-right: 1px solid #d8d8d8; border-bottom: 1px solid #d8d8d8; }"
+    "QTreeView::item { border-right: 1px solid #d8d8d8; border-bottom: 1px solid #d8d8d8;"
+    " padding: 2px 3px; }"
     "QTreeView::item:selected, QTreeView::item:selected:!active {"
     " background: palette(highlight); color: palette(highlighted-text); }";
+
+// Every row is as tall as a row of Chinese text, whatever the rows hold. Chinese glyphs
+// come from a fallback font taller than the Latin one, so a row of Latin text alone would
+// be lower, and the view takes the first row's height for all of them.
+class RowHeightDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(std::max(size.height(), ChineseRowHeight(option)));
+    return size;
+  }
+
+ private:
+  // Measured once per font, through the same style as the rows themselves.
+  int ChineseRowHeight(const QStyleOptionViewItem& option) const {
+    if (measured_ >= 0 && font_ == option.font) return measured_;
+    QStyleOptionViewItem chinese = option;
+    chinese.text = QString::fromUtf8("\u6C49\u5B57");
+    chinese.features = QStyleOptionViewItem::HasDisplay;
+    const QWidget* widget = option.widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    font_ = option.font;
+    measured_ = style->sizeFromContents(QStyle::CT_ItemViewItem, &chinese, QSize(), widget).height();
+    return measured_;
+  }
+
+  mutable QFont font_;
+  mutable int measured_ = -1;
+};
 
 }  // namespace
 
@@ -86,6 +123,7 @@ PqListView::PqListView(Control* container)
   t->setEditTriggers(QAbstractItemView::NoEditTriggers);
   t->setAlternatingRowColors(false);
   t->setStyleSheet(kListStyle);
+  t->setItemDelegate(new RowHeightDelegate(t));
   t->header()->setSectionsClickable(true);
   t->header()->setStretchLastSection(false);
   t->header()->setSortIndicatorShown(false);

@@ -115,12 +115,14 @@ void ExpectSelectedRowReadable(pqui::PqListView& list, QWidget* grabbed, const Q
   const QRect inList = t->visualItemRect(list.SelectedItem());
   const QRect row(t->viewport()->mapTo(grabbed, inList.topLeft()), inList.size());
   const QPalette pal = t->palette();
-  // Near a colour: anti-aliasing and the active and inactive shades differ a little.
-  auto near = [](QRgb p, QColor c) {
-    return std::abs(qRed(p) - c.red()) + std::abs(qGreen(p) - c.green()) + std::abs(qBlue(p) - c.blue()) <= 48;
+  auto distance = [](QRgb p, QColor c) {
+    return std::abs(qRed(p) - c.red()) + std::abs(qGreen(p) - c.green()) + std::abs(qBlue(p) - c.blue());
   };
+  // Near a colour: anti-aliasing and the active and inactive shades differ a little.
+  auto near = [&](QRgb p, QColor c) { return distance(p, c) <= 48; };
   const QColor highlight = pal.color(QPalette::Active, QPalette::Highlight);
   const QColor text = pal.color(QPalette::Active, QPalette::HighlightedText);
+  const QColor plainText = pal.color(QPalette::Active, QPalette::Text);
   int highlightPixels = 0, textPixels = 0, all = 0;
   for (int y = row.top(); y <= row.bottom(); ++y) {
     for (int x = row.left(); x <= row.right(); ++x) {
@@ -128,7 +130,10 @@ void ExpectSelectedRowReadable(pqui::PqListView& list, QWidget* grabbed, const Q
       const QRgb p = image.pixel(x, y);
       ++all;
       if (near(p, highlight)) ++highlightPixels;
-      if (near(p, text)) ++textPixels;
+      // A glyph's pixel, anti-aliased over the selection: nearer the selection's text
+      // colour than the selection or the plain text colour.
+      const int toText = distance(p, text);
+      if (toText < distance(p, highlight) && toText < distance(p, plainText)) ++textPixels;
     }
   }
   EXPECT_GT(all, 0) << "the row is in the picture";

@@ -3,6 +3,7 @@
 // typing but not deleting, and the excluded characters stay out.
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -76,6 +77,24 @@ TEST_F(ListControl, TheSelectedRowShowsItsTextFocusedOrNot) {
     const QImage image = form.dialog()->grab().toImage();
     editortest::ExpectSelectedRowReadable(list, form.dialog(), image);
   }
+}
+
+// Chinese glyphs come from a taller fallback font: a list of Latin text alone has rows as
+// tall as one of Chinese text, and the text keeps clear of the grid lines.
+TEST_F(ListControl, RowsAreTallEnoughForChineseWhateverTheyHold) {
+  pqui::PqListView chinese{&form};
+  form.dialog()->layout()->addWidget(chinese.widget());
+  chinese.AddColumnHeader(1, "名称");
+  chinese.AddListItem("北京宏达商贸有限公司");
+  QApplication::processEvents();
+  QTreeWidget* latinView = list.treeWidget();
+  QTreeWidget* chineseView = chinese.treeWidget();
+  const int latinRow = latinView->visualItemRect(&list.ListItems(1)).height();
+  const int chineseRow = chineseView->visualItemRect(&chinese.ListItems(1)).height();
+  EXPECT_EQ(latinRow, chineseRow);
+  const QFontMetrics metrics(chineseView->font());
+  const int chineseText = metrics.boundingRect(QString::fromUtf8("北京宏达")).height();
+  EXPECT_GE(chineseRow, chineseText + 4) << "room above and below the text";
 }
 
 TEST_F(ListControl, ColumnsWidenToTheirContentAndGoBackWhenCleared) {

@@ -137,6 +137,10 @@ TEST_F(Screenshots, ContraposeTabWithAKindsCodesAndARowSelected) {
   ListItem& row = w.lvwBP.ListItems(2);
   Click(w.lvwBP.treeWidget(), &row);
   EXPECT_EQ(w.txtCode.Text(), row.SubItems(3)) << "the detail boxes show the clicked row";
+  auto gap = [](pqui::PqCommandButton& left, pqui::PqCommandButton& right) {
+    return right.widget()->geometry().left() - left.widget()->geometry().right() - 1;
+  };
+  EXPECT_EQ(gap(w.cmdReset, w.cmdSave), gap(w.cmdHelp, w.cmdOK)) << "the pane's buttons stand as the dialog's do";
   const QImage image = w.dialog()->grab().toImage();
   Save(image, "frmSetup-tab1.png");
   editortest::ExpectSelectedRowReadable(w.lvwBP, w.dialog(), image);
