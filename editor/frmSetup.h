@@ -138,6 +138,13 @@ class frmSetup {
   void tblMain_ButtonClick(pqui::Button& Button);
   void SSTab1_Click(std::int16_t PreviousTab);
   void ApplyEditedPrefixLen(PrefixDef& def);
+  // A move in tvwSetup to another bill type while a rule is being edited: asks whether to
+  // save first. True when the move goes on (the rule was stored, or the edit dropped);
+  // false when the edit stays, the tree's selection back on the edited bill type.
+  bool AskBeforeLeavingEdit();
+  // Shows the edit of the open bill type again after the tree moved away from it: its
+  // node selected, the edit's buttons and the edit's title.
+  void ResumeEdit();
   // Ends edit mode for a window that went without its unload (Form_QueryUnload never
   // ran): gives the edit task back when edit mode held it.
   void EndEditWithoutUnload();
@@ -187,6 +194,11 @@ class frmSetup {
 
   std::unique_ptr<frmSetupWindow> window_;
   bool loaded_ = false;
+  // Key of the tvwSetup node whose bill type the rule pane shows ("" for none).
+  std::string openBillKey_;
+  // True while the question before leaving an edit (and the save it may start) runs:
+  // the tree's moves meanwhile open nothing and ask nothing.
+  bool askingToLeave_ = false;
 
   friend class frmSetupTest;
 };

@@ -5,13 +5,18 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <initializer_list>
+#include <vector>
 
 #include "editor/EditorImages.h"
 
@@ -50,7 +55,7 @@ frmSetupWindow::frmSetupWindow()
       chkRepeatRedo(&fraSetup, "手工改动,重号时自动重取(&T)"),
       chkRdflag(&fraSetup, "按收发标志流水"),
       Frame1(&fraSetup, ""),
-      Label7(&fraPreview, "效果(&E)"),
+      Label7(&fraPreview, "效果(&R)"),
       txtPreview(&fraPreview),
       tvwPrefix(&SSTab1),
       lvwBP(&SSTab1),
@@ -81,6 +86,13 @@ frmSetupWindow::frmSetupWindow()
   tblMain.AddButton("cancle", "放弃", 2, "放弃");
   tblMain.AddButton("preview", "预览", 3, "预览");
   tblMain.AddButton("save", "保存", 4, "保存");
+  // The toolbar takes no focus: its buttons are reached by these keys from anywhere on
+  // the tab, while they are enabled. Esc does nothing else here (the dialog does not
+  // close on it).
+  tblMain.Buttons("modify").SetShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+  tblMain.Buttons("cancle").SetShortcut(QKeySequence(Qt::Key_Escape));
+  tblMain.Buttons("preview").SetShortcut(QKeySequence(Qt::Key_F5));
+  tblMain.Buttons("save").SetShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
   // Nothing is open yet: the buttons wait for a bill type.
   for (const char* key : {"modify", "cancle", "preview", "save"}) tblMain.Buttons(key).SetEnabled(false);
 
@@ -277,4 +289,30 @@ void frmSetupWindow::LayOut() {
   // Hidden controls stay hidden once the layouts have taken them in.
   for (auto& [k, box] : txtRule) box->SetVisible(false);
   txtContent.SetVisible(false);
+
+  SetTabOrder();
+}
+
+void frmSetupWindow::SetTabOrder() {
+  // Boxes that only show a value are no Tab stops; a click still puts the caret in them
+  // for copying.
+  for (auto& [k, part] : txtCompose) part->widget()->setFocusPolicy(Qt::ClickFocus);
+  for (PQEDIT* shown : {&txtPreview, &txtGlide, &txtPreCode, &txtLen}) shown->widget()->setFocusPolicy(Qt::ClickFocus);
+
+  // As laid out: the tabs, then each tab's tree and what lies right of it, left to right
+  // and top to bottom, then the buttons below. Controls of the tabs not shown, hidden and
+  // disabled controls are passed over.
+  std::vector<QWidget*> chain = {SSTab1.tabWidget()->tabBar(), tvwSetup.widget()};
+  for (std::int16_t k = 0; k < 3; ++k) {
+    for (Control* c : std::initializer_list<Control*>{&comboxPrefix[k], &txtSize[k], &comboxPrefixRule[k], &txtRule[k]})
+      chain.push_back(c->widget());
+  }
+  for (Control* c : std::initializer_list<Control*>{&ComboxSerialNumber, &txtSize[3], &comboxSerialNumberRule,
+                                                    &txtRule[3], &txtStart, &chkAllowHand, &chkRepeatRedo,
+                                                    &chkRdflag, &tvwPrefix, &lvwBP, &txtCode, &cmdReset, &cmdSave,
+                                                    &tvwNumber, &lvwNumber, &cmdHelp, &cmdOK})
+    chain.push_back(c->widget());
+  for (std::size_t i = 0; i + 1 < chain.size(); ++i) QWidget::setTabOrder(chain[i], chain[i + 1]);
+  // The dialog opens with the bill types.
+  tvwSetup.widget()->setFocus(Qt::OtherFocusReason);
 }

@@ -80,4 +80,6 @@ class frmSetupWindow : public pqui::Form {
 
  private:
   void LayOut();
+  // Keyboard order of the controls and which take the focus from the Tab key.
+  void SetTabOrder();
 };

@@ -1,5 +1,11 @@
 // The edit cycle of the rule pane: opening a bill type, the toolbar, the host's edit task
-// "AS034M", the checks before a rule is stored, closing during an edit, and the title.
+// "AS034M", the checks before a rule is stored, leaving an edit for another bill type or
+// closing during one, and the title.
+//
+// An edit is never dropped unasked: the tree's moves come from the mouse and the keyboard
+// alike (an arrow key opens the next bill type), so a move to another bill type during an
+// edit asks, as the close does, whether to save first; Cancel keeps the edit and puts the
+// tree back on the edited bill type.
 //
 // The edit task is the only guard against two administrators editing rules at once; the
 // host decides whether a claim is granted. Releasing it never reports: its answer is not
@@ -88,6 +94,9 @@ std::string AllNines(std::int32_t n) {
 
 void frmSetup::WireEditMode() {
   frmSetupWindow& w = *window_;
+  // A new window shows no bill type yet.
+  openBillKey_.clear();
+  askingToLeave_ = false;
   w.tvwSetup.NodeClick = [this](pqui::Node& node) { tvwSetup_NodeClick(node); };
   w.tblMain.ButtonClick = [this](pqui::Button& button) { tblMain_ButtonClick(button); };
   w.SSTab1.Click = [this](std::int16_t previousTab) { SSTab1_Click(previousTab); };
@@ -96,6 +105,9 @@ void frmSetup::WireEditMode() {
 // ---- opening a bill type ----
 
 void frmSetup::tvwSetup_NodeClick(pqui::Node& Node) {
+  // The tree moved while the question before leaving an edit is open (or its save runs):
+  // the question's answer decides where the tree ends up.
+  if (askingToLeave_) return;
   // Any failure ends the click quietly; what was done stays done.
   try {
     frmSetupWindow& w = *window_;
@@ -108,8 +120,17 @@ void frmSetup::tvwSetup_NodeClick(pqui::Node& Node) {
       for (const char* key : kToolKeys) w.tblMain.Buttons(key).SetEnabled(false);
       return;
     }
+    if (bModify) {
+      // The bill type being edited, reached again (after a subsystem node): the edit goes
+      // on. Another bill type: the edit is stored or dropped only as the user answers.
+      if (Node.Key() == openBillKey_) return ResumeEdit();
+      const std::string key = Node.Key();
+      if (!AskBeforeLeavingEdit()) return;
+      // The question was modal: find the node again rather than trust the reference.
+      if (!key.empty()) return tvwSetup_NodeClick(w.tvwSetup.Item(key));
+    }
     w.PqFrmCaptionMgr.SetCaption(title + " -[" + Node.Text() + "]");
-    // An edit of the bill type shown before is dropped without a question.
+    // Edit mode is over here: nothing edited, or stored, or dropped as answered.
     ReleaseEditTask();
     bModify = false;
     w.tblMain.Buttons("modify").SetEnabled(true);
@@ -118,6 +139,7 @@ void frmSetup::tvwSetup_NodeClick(pqui::Node& Node) {
     w.tblMain.Buttons("save").SetEnabled(false);
     // A node without a key opens the empty card number, which the engine refuses to store.
     const std::string cardNumber = Node.Key().empty() ? std::string() : Node.Key().substr(1);
+    openBillKey_ = Node.Key();
     LoadSingles(cardNumber);
     InitComboBox();
     clsBill = pqcom::MakeObject<clsBillNumber>();
@@ -127,6 +149,46 @@ void frmSetup::tvwSetup_NodeClick(pqui::Node& Node) {
     EnableContainerControls(w.fraSetup, false);
   } catch (...) {
   }
+}
+
+bool frmSetup::AskBeforeLeavingEdit() {
+  frmSetupWindow& w = *window_;
+  struct Asking {
+    bool& flag;
+    explicit Asking(bool& f) : flag(f) { flag = true; }
+    ~Asking() { flag = false; }
+  } asking{askingToLeave_};
+
+  // The question of the close, with Cancel to stay. A question that cannot be asked
+  // keeps the edit: nothing is dropped unasked.
+  std::int32_t answer = pqui::kAnswerCancel;
+  Step([&] {
+    answer = ShowMsg(GetResString("Jx.AA.VCHBILL.009"), pqui::kMsgQuestionYesNoCancel,
+                     GetResString("Jx.AA.VCHBILL.007"), std::string(), 0);
+  });
+  if (answer == pqui::kAnswerYes) {
+    // The save and its checks; a refusal (or No to the short-serial question) keeps the
+    // edit, and the tree goes back to it.
+    Step([&] { tblMain_ButtonClick(w.tblMain.Buttons("save")); });
+    if (!bModify) return true;
+  } else if (answer == pqui::kAnswerNo) {
+    // Dropped: the bill type that opens next releases the task, as a cancel does.
+    bModify = false;
+    return true;
+  }
+  ResumeEdit();
+  return false;
+}
+
+void frmSetup::ResumeEdit() {
+  frmSetupWindow& w = *window_;
+  // Setting the selection from code raises no click: nothing is opened or asked again.
+  Step([&] { w.tvwSetup.SetSelectedItem(&w.tvwSetup.Item(openBillKey_)); });
+  Step([&] { w.tblMain.Buttons("modify").SetEnabled(false); });
+  Step([&] { w.tblMain.Buttons("cancle").SetEnabled(true); });
+  Step([&] { w.tblMain.Buttons("preview").SetEnabled(true); });
+  Step([&] { w.tblMain.Buttons("save").SetEnabled(true); });
+  Step([&] { SetTitle(w.tvwSetup, true); });
 }
 
 // ---- toolbar ----

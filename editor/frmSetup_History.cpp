@@ -28,6 +28,9 @@ void frmSetup::WireHistory() {
   w.tvwNumber.NodeClick = [this](pqui::Node& node) { tvwNumber_NodeClick(node); };
   w.lvwNumber.ColumnClick = [this](pqui::ColumnHeader& header) { lvwNumber_ColumnClick(header); };
   w.lvwNumber.ItemClick = [this](pqui::ListItem& item) { lvwNumber_ItemClick(item); };
+  // A row's ItemClick opens the modal serial-number dialog: the arrow keys only select,
+  // and a click or Enter opens it.
+  w.lvwNumber.SetMovesClick(false);
 }
 
 void frmSetup::tvwNumber_NodeClick(pqui::Node& Node) {

@@ -1,10 +1,5 @@
 #include "platform/controls/MessageBox.h"
 
-#include <QApplication>
-#include <QMessageBox>
-
-#include "platform/controls/Application.h"
-
 namespace pqui {
 
 std::int32_t SystemMessageBox(const std::string& prompt, std::int32_t buttons,
@@ -12,26 +7,7 @@ std::int32_t SystemMessageBox(const std::string& prompt, std::int32_t buttons,
                               std::int32_t /*context*/) {
   const std::int32_t scripted = ScriptedMessageBox("system", prompt, buttons, title);
   if (scripted >= 0) return scripted;
-  // Without a widget application on this thread no box can be shown.
-  if (!WidgetApplication()) return AnswerWithoutBox(buttons);
-
-  QMessageBox box(QApplication::activeWindow());
-  box.setWindowTitle(QString::fromStdString(title));
-  box.setText(QString::fromStdString(prompt));
-  switch (buttons & 0xF0) {
-    case 16: box.setIcon(QMessageBox::Critical); break;
-    case 32: box.setIcon(QMessageBox::Question); break;
-    case 48: box.setIcon(QMessageBox::Warning); break;
-    case 64: box.setIcon(QMessageBox::Information); break;
-    default: box.setIcon(QMessageBox::NoIcon); break;
-  }
-  if (IsYesNo(buttons)) {
-    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    return box.exec() == QMessageBox::Yes ? kAnswerYes : kAnswerNo;
-  }
-  box.setStandardButtons(QMessageBox::Ok);
-  box.exec();
-  return kAnswerOK;
+  return ShowQtMessageBox(prompt, buttons, title);
 }
 
 }  // namespace pqui

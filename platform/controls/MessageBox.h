@@ -13,4 +13,9 @@ std::int32_t SystemMessageBox(const std::string& prompt, std::int32_t buttons,
                               const std::string& title, const std::string& helpFile = {},
                               std::int32_t context = 0);
 
+// The box itself, unscripted: shown over the active window with Qt's message box, or
+// answered AnswerWithoutBox when no widget application runs on this thread. The host's
+// message box service shows its boxes through it too.
+std::int32_t ShowQtMessageBox(const std::string& prompt, std::int32_t buttons, const std::string& title);
+
 }  // namespace pqui

@@ -108,7 +108,8 @@ class RowHeightDelegate : public QStyledItemDelegate {
 
 PqListView::PqListView(Control* container)
     : Control("PqListView", container, new ChoosingTreeWidget(container ? container->ClientWidget() : nullptr)) {
-  static_cast<ChoosingTreeWidget*>(treeWidget())->chosen = [this](QTreeWidgetItem* item) {
+  static_cast<ChoosingTreeWidget*>(treeWidget())->chosen = [this](QTreeWidgetItem* item, Choice how) {
+    if (how == Choice::kMove && !movesClick_) return;
     RunUserEvent([&] {
       if (ItemClick) ItemClick(*static_cast<ListItem*>(item));
     });
@@ -217,6 +218,11 @@ void PqListView::WidenColumnsFor(ListItem& item) {
     const int wanted = t->sizeHintForIndex(t->indexFromItem(&item, column)).width();
     if (wanted > t->columnWidth(column)) t->setColumnWidth(column, wanted);
   }
+}
+
+void PqListView::SetMovesClick(bool movesClick) {
+  movesClick_ = movesClick;
+  static_cast<ChoosingTreeWidget*>(treeWidget())->tellsEnter = !movesClick;
 }
 
 void PqListView::SetSortOrder(std::int16_t order) {

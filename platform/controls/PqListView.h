@@ -14,6 +14,9 @@
 //   every other move of the current row the user makes (keyboard, a mouse press or drag
 //   onto another row), once per move (ChoosingTreeWidget.h). Nothing set from code
 //   raises it. A click on a header raises ColumnClick.
+// - With MovesClick off (for a list whose ItemClick opens something), a move by the
+//   keyboard or a drag only selects the row; a click still raises ItemClick, and so
+//   does Enter (Return or the keypad's Enter) on the selected row.
 // - The selected row shows in the selection colours, whether the list has the focus or
 //   not.
 // - A column is as wide as its header's Width, or wider where its header text or a row's
@@ -101,6 +104,9 @@ class PqListView : public Control {
   bool Sorted() const { return sorted_; }
   void SetSorted(bool sorted);
 
+  bool MovesClick() const { return movesClick_; }
+  void SetMovesClick(bool movesClick);
+
   ImageList* ColumnHeaderIcons() const { return headerIcons_; }
   void SetColumnHeaderIcons(ImageList* images) { headerIcons_ = images; }
 
@@ -121,6 +127,7 @@ class PqListView : public Control {
   std::int16_t sortOrder_ = lvwAscending;
   bool sorted_ = false;
   int sortKey_ = 0;
+  bool movesClick_ = true;
   ImageList* headerIcons_ = nullptr;
 };
 

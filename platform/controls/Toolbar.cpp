@@ -14,6 +14,19 @@ void Button::SetEnabled(bool enabled) { action_->setEnabled(enabled); }
 
 std::string Button::Caption() const { return action_->text().toStdString(); }
 
+std::string Button::ToolTipText() const { return action_->toolTip().toStdString(); }
+
+QKeySequence Button::Shortcut() const { return action_->shortcut(); }
+
+void Button::SetShortcut(const QKeySequence& key) {
+  // The window's key, not the toolbar's: the toolbar never has the focus.
+  action_->setShortcutContext(Qt::WindowShortcut);
+  action_->setShortcut(key);
+  QString tip = QString::fromStdString(toolTip_);
+  if (!key.isEmpty()) tip += QStringLiteral(" (") + key.toString(QKeySequence::NativeText) + QStringLiteral(")");
+  action_->setToolTip(tip);
+}
+
 Toolbar::Toolbar(Control* container)
     : Control("Toolbar", container, new QToolBar(container ? container->ClientWidget() : nullptr)) {
   toolBar()->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -27,7 +40,7 @@ Button& Toolbar::AddButton(const std::string& key, const std::string& caption, i
                            const std::string& toolTip) {
   QAction* action = toolBar()->addAction(QString::fromStdString(caption));
   action->setToolTip(QString::fromStdString(toolTip));
-  buttons_.push_back(std::unique_ptr<Button>(new Button(key, action, image)));
+  buttons_.push_back(std::unique_ptr<Button>(new Button(key, action, image, toolTip)));
   Button* button = buttons_.back().get();
   if (images_) action->setIcon(images_->Icon(image));
   QObject::connect(action, &QAction::triggered, toolBar(), [this, button] {

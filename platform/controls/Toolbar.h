@@ -1,10 +1,16 @@
 // Toolbar: a row of buttons found by their keys (compared exactly). A click on an
 // enabled button raises ButtonClick with the button.
+//
+// The buttons take no focus. A button may have a shortcut key instead: pressed anywhere
+// in the toolbar's window while the toolbar shows and the button is enabled, it raises
+// ButtonClick as a click does; the button's tooltip names the key.
 #pragma once
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <QKeySequence>
 
 #include "platform/controls/Control.h"
 
@@ -22,15 +28,21 @@ class Button {
   bool Enabled() const;
   void SetEnabled(bool enabled);
   std::string Caption() const;
+  std::string ToolTipText() const;
+  // The key that clicks the button from anywhere in its window (none: an empty sequence).
+  QKeySequence Shortcut() const;
+  void SetShortcut(const QKeySequence& key);
   int Image() const { return image_; }
   QAction* action() const { return action_; }
 
  private:
   friend class Toolbar;
-  Button(std::string key, QAction* action, int image) : key_(std::move(key)), action_(action), image_(image) {}
+  Button(std::string key, QAction* action, int image, std::string toolTip)
+      : key_(std::move(key)), action_(action), image_(image), toolTip_(std::move(toolTip)) {}
   std::string key_;
   QAction* action_;
   int image_;
+  std::string toolTip_;  // as given, without the shortcut
 };
 
 class Toolbar : public Control {

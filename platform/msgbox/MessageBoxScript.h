@@ -21,23 +21,30 @@
 namespace pqui {
 
 // The buttons-and-icon codes the library passes: 0 OK, 16 OK with the critical icon,
-// 36 Yes/No with the question icon, 64 OK with the information icon, 68 Yes/No with the
-// information icon. The low four bits choose the buttons, the next ones the icon.
+// 35 Yes/No/Cancel and 36 Yes/No with the question icon, 64 OK with the information
+// icon, 68 Yes/No with the information icon. The low four bits choose the buttons, the
+// next ones the icon.
 constexpr std::int32_t kMsgOK = 0;
 constexpr std::int32_t kMsgCritical = 16;
+constexpr std::int32_t kMsgQuestionYesNoCancel = 35;
 constexpr std::int32_t kMsgQuestion = 36;
 constexpr std::int32_t kMsgInformation = 64;
 constexpr std::int32_t kMsgInformationYesNo = 68;
-// The answers: the button pressed.
+// The answers: the button pressed (Cancel also for Esc and the close box of a
+// Yes/No/Cancel box).
 constexpr std::int32_t kAnswerOK = 1;
+constexpr std::int32_t kAnswerCancel = 2;
 constexpr std::int32_t kAnswerYes = 6;
 constexpr std::int32_t kAnswerNo = 7;
 
-// True when the buttons code asks for Yes and No.
+// True when the buttons code asks for Yes and No (without Cancel).
 constexpr bool IsYesNo(std::int32_t buttons) { return (buttons & 0xF) == 4; }
-// The answer of a box that cannot be shown: Yes for a Yes/No box, else OK.
+// True when the buttons code asks for Yes, No and Cancel.
+constexpr bool IsYesNoCancel(std::int32_t buttons) { return (buttons & 0xF) == 3; }
+// The answer of a box that cannot be shown: its first button, Yes for a Yes/No or
+// Yes/No/Cancel box, else OK.
 constexpr std::int32_t AnswerWithoutBox(std::int32_t buttons) {
-  return IsYesNo(buttons) ? kAnswerYes : kAnswerOK;
+  return IsYesNo(buttons) || IsYesNoCancel(buttons) ? kAnswerYes : kAnswerOK;
 }
 
 // Logs the box and returns the scripted answer, or -1 when the box should really be

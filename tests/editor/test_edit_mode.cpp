@@ -433,25 +433,14 @@ TEST_F(EditMode, ASubsystemNodeDuringAnEditTurnsTheButtonsOffButKeepsTheEdit) {
   w->SSTab1.SetTab(0);
   EXPECT_EQ(Title(), kTitle + " -[采购管理 *]");
 
-  // The same bill type again drops the edit and shows the stored rule.
+  // The same bill type again goes on with its edit: nothing reloaded, nothing asked.
   OpenBill("88");
-  EXPECT_EQ(EditTaskCalls(), (Texts{"0", "-1", "0"}));
-  EXPECT_EQ(w->txtSize[0].Text(), "3");
-  EXPECT_EQ(EnabledButtons(), (Texts{"modify", "preview"}));
-  EXPECT_FALSE(Editing());
-}
-
-TEST_F(EditMode, AnotherBillTypeDuringAnEditDropsItAndTheCloseAsksNothing) {
-  Show();
-  OpenBill("88");
-  Press("modify");
-  w->txtSize[0].SetText("5");
-  OpenBill("17");
-  EXPECT_EQ(Title(), kTitle + " -[销售订单]");
-  EXPECT_EQ(EditTaskCalls(), (Texts{"0", "-1", "0"}));
-  EXPECT_TRUE(dialog->Unload());
+  EXPECT_EQ(EditTaskCalls(), (Texts{"0", "-1"}));
+  EXPECT_EQ(w->txtSize[0].Text(), "5");
+  EXPECT_EQ(EnabledButtons(), (Texts{"cancle", "preview", "save"}));
+  EXPECT_EQ(Title(), kTitle + " -[采购订单 *]");
+  EXPECT_TRUE(Editing());
   EXPECT_TRUE(Messages().empty());
-  EXPECT_EQ(Stored("88", "Prefix1Len"), "3");
 }
 
 TEST_F(EditMode, ClosingDuringAnEditAsksAndARefusedRuleKeepsTheDialogOpen) {

@@ -1,7 +1,9 @@
 // Pictures of what a user sees after a click, on the sample account with the host's own
 // services, written as PNG files into the build tree: each tab of the rule editor with
-// something opened and a row selected, and the serial-number dialog refusing a number.
+// something opened and a row selected, the question before leaving an edit, and the
+// serial-number dialog refusing a number.
 // Each test checks that the picture shows what its name says.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -70,8 +72,8 @@ void Save(const QImage& image, const char* name) {
   EXPECT_TRUE(image.save(file, "PNG")) << file.toStdString();
 }
 
-// What the user does once a message box shows modally; the box is then answered OK, so
-// that its showing always ends.
+// What the user does once a message box shows modally; a box the script leaves open is
+// then answered OK (or closed), so that its showing always ends.
 void WhenMessageBoxShows(std::function<void(QMessageBox&)> script) {
   QTimer::singleShot(0, [script] {
     QMessageBox* box = nullptr;
@@ -83,7 +85,11 @@ void WhenMessageBoxShows(std::function<void(QMessageBox&)> script) {
       return;
     }
     script(*box);
-    box->button(QMessageBox::Ok)->click();
+    if (!box->isVisible()) return;
+    if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+      ok->click();
+    else
+      box->close();
   });
 }
 
@@ -126,7 +132,31 @@ TEST_F(Screenshots, RuleTabWithABillTypeOpened) {
   EXPECT_EQ(w.PqFrmCaptionMgr.Caption(), kTitle + " -[销售订单]");
   EXPECT_EQ(w.dialog()->windowTitle().toStdString(), kTitle + " -[销售订单]");
   EXPECT_FALSE(w.txtPreview.Text().empty()) << "its rule shows with a sample code";
+  EXPECT_EQ(w.Label7.Caption(), "效果(&R)") << "an access key of its own, not exit's";
   Save(w.dialog()->grab().toImage(), "frmSetup-tab0.png");
+}
+
+TEST_F(Screenshots, RuleTabAskingBeforeLeavingAnEdit) {
+  frmSetupWindow& w = ShowDialog();
+  QApplication::setActiveWindow(w.dialog());
+  Node& purchaseOrder = BillType(w.tvwSetup, "采购管理", "88");
+  Click(w.tvwSetup.treeWidget(), &purchaseOrder);
+  QTest::keyClick(w.tvwSetup.treeWidget(), Qt::Key_E, Qt::ControlModifier);
+  TypeOver(w.txtSize[0], "4");
+  setenv("PQ_MSGBOX_SHOW", "1", 1);
+  std::string shown;
+  WhenMessageBoxShows([&](QMessageBox& box) {
+    shown = box.text().toStdString();
+    EXPECT_EQ(box.standardButtons(), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    box.move(box.x(), w.dialog()->geometry().bottom() + 40);
+    Save(ScreenOf({w.dialog(), &box}), "frmSetup-leaving-edit.png");
+    QTest::keyClick(&box, Qt::Key_Escape);  // Esc answers Cancel
+  });
+  QTest::keyClick(w.tvwSetup.treeWidget(), Qt::Key_Down);
+  EXPECT_EQ(shown, "单据编号设置已经修改，是否保存?");
+  EXPECT_EQ(w.tvwSetup.SelectedItem(), &purchaseOrder) << "the edit and the selection stay";
+  EXPECT_EQ(w.PqFrmCaptionMgr.Caption(), kTitle + " -[采购订单 *]");
+  EXPECT_EQ(w.txtSize[0].Text(), "4");
 }
 
 TEST_F(Screenshots, ContraposeTabWithAKindsCodesAndARowSelected) {

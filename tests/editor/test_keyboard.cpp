@@ -1,0 +1,361 @@
+// The rule editor from the keyboard, through real key presses and clicks on the sample
+// account: leaving an edit for another bill type asks first, the history list's arrow
+// keys only select, the toolbar's keys, the Tab order and the access keys.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <cctype>
+#include <cstdlib>
+#include <map>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "editor/frmSeed.h"
+#include "engine/ModGolbal.h"
+#include "engine/ModuleState.h"
+#include "tests/editor/editor_fixture.h"
+
+using editortest::EditorTest;
+using pqcom::Variant;
+using pqui::Node;
+using Texts = std::vector<std::string>;
+
+namespace {
+
+const std::string kTitle = "单据编号设置";
+const std::string kLeaveQuestion = "host\t35\t提示\t单据编号设置已经修改，是否保存?";
+
+class Keyboard : public EditorTest {
+ protected:
+  void TearDown() override {
+    unsetenv("PQ_MSGBOX_ANSWER");
+    Module().seedDialog.reset();
+    EditorTest::TearDown();
+  }
+
+  frmSetupWindow& Show() {
+    w = &ShowDialog();
+    QApplication::setActiveWindow(w->dialog());
+    for (Node* s = w->tvwSetup.Item("Root").Child(); s; s = s->Next()) s->SetExpanded(true);
+    login->ClearCalls();
+    return *w;
+  }
+  // A mouse click on the node's row, where the user clicks.
+  void ClickNode(Node& node) {
+    QTreeWidget* t = w->tvwSetup.treeWidget();
+    t->scrollToItem(&node);
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, t->visualItemRect(&node).center());
+  }
+  // The purchase order (88) opened by a click and put into edit mode by its key.
+  void EditPurchaseOrder() {
+    ClickNode(w->tvwSetup.Item("T88"));
+    login->ClearCalls();
+    QTest::keyClick(w->tvwSetup.treeWidget(), Qt::Key_E, Qt::ControlModifier);
+    ASSERT_TRUE(Editing());
+  }
+
+  Texts EnabledButtons() const {
+    Texts on;
+    for (const char* key : {"modify", "cancle", "preview", "save"})
+      if (w->tblMain.Buttons(key).Enabled()) on.push_back(key);
+    return on;
+  }
+  Texts EditTaskCalls() const {
+    Texts calls;
+    for (const std::string& c : login->Calls())
+      if (c.rfind("TaskExec AS034M", 0) == 0) calls.push_back(c.substr(16));
+    return calls;
+  }
+  std::string Stored(const std::string& column) const {
+    return NullToStr(
+        Open()->Query("SELECT " + column + " AS v FROM VoucherNumber WHERE CardNumber = '88'").Field("v"));
+  }
+  std::string Selected() const { return w->tvwSetup.SelectedItem() ? w->tvwSetup.SelectedItem()->Key() : ""; }
+  std::string Title() const { return w->PqFrmCaptionMgr.Caption(); }
+  Texts Messages() const { return editortest::MessageBoxLines(msgLog); }
+  bool Editing() const { return w->comboxPrefix[0].Enabled(); }
+  void Answer(int answer) { setenv("PQ_MSGBOX_ANSWER", std::to_string(answer).c_str(), 1); }
+
+  frmSetupWindow* w = nullptr;
+};
+
+// ---- leaving an edit for another bill type ----
+
+struct Leaving {
+  const char* name;
+  bool byKey;           // Down arrow in the tree, else a mouse click on the next bill type
+  int answer;           // to the question (and to any message after it)
+  const char* serial;   // the serial length typed: "0" makes the save refuse
+  bool moves;           // the tree ends on the next bill type, which is opened
+  const char* stored;   // Prefix1Len in the database afterwards
+  Texts tasks;          // the edit task's claims and releases after opening 88
+  Texts messages;
+  friend void PrintTo(const Leaving& c, std::ostream* os) { *os << c.name; }
+};
+
+class LeavingAnEdit : public Keyboard, public ::testing::WithParamInterface<Leaving> {};
+
+TEST_P(LeavingAnEdit, AsksAndDoesWhatTheAnswerSays) {
+  const Leaving& c = GetParam();
+  Show();
+  EditPurchaseOrder();
+  Node* next = static_cast<Node*>(w->tvwSetup.treeWidget()->itemBelow(&w->tvwSetup.Item("T88")));
+  ASSERT_NE(next, nullptr);
+  ASSERT_EQ(next->Children(), 0) << "the next row is a bill type";
+  w->txtSize[0].SetText("4");
+  w->txtSize[3].SetText(c.serial);
+
+  Answer(c.answer);
+  if (c.byKey)
+    QTest::keyClick(w->tvwSetup.treeWidget(), Qt::Key_Down);
+  else
+    ClickNode(*next);
+
+  EXPECT_EQ(Messages(), c.messages);
+  EXPECT_EQ(Stored("Prefix1Len"), c.stored);
+  EXPECT_EQ(EditTaskCalls(), c.tasks);
+  if (c.moves) {
+    EXPECT_EQ(Selected(), next->Key());
+    EXPECT_EQ(Title(), kTitle + " -[" + next->Text() + "]");
+    EXPECT_EQ(EnabledButtons(), (Texts{"modify", "preview"}));
+    EXPECT_FALSE(Editing());
+    // Nothing is edited any more: closing asks nothing.
+    EXPECT_TRUE(dialog->Unload());
+    EXPECT_EQ(Messages(), c.messages);
+  } else {
+    EXPECT_EQ(Selected(), "T88") << "the tree goes back to the edited bill type";
+    EXPECT_EQ(Title(), kTitle + " -[采购订单 *]");
+    EXPECT_EQ(EnabledButtons(), (Texts{"cancle", "preview", "save"}));
+    EXPECT_TRUE(Editing());
+    EXPECT_EQ(w->txtSize[0].Text(), "4") << "the edit is kept as it was";
+    // A second move asks again, once.
+    Answer(2);
+    QTest::keyClick(w->tvwSetup.treeWidget(), Qt::Key_Down);
+    EXPECT_EQ(Messages().size(), c.messages.size() + 1);
+    EXPECT_EQ(Selected(), "T88");
+  }
+}
+
+const Texts kClaimed = {"-1"};
+INSTANTIATE_TEST_SUITE_P(
+    Answers, LeavingAnEdit,
+    ::testing::Values(
+        Leaving{"DownWithCancelKeepsTheEdit", true, 2, "4", false, "3", {"-1"}, {kLeaveQuestion}},
+        Leaving{"ClickWithCancelKeepsTheEdit", false, 2, "4", false, "3", {"-1"}, {kLeaveQuestion}},
+        Leaving{"DownWithYesStoresAndMoves", true, 6, "4", true, "4", {"-1", "0", "0"}, {kLeaveQuestion}},
+        Leaving{"DownWithNoDropsAndMoves", true, 7, "4", true, "3", {"-1", "0"}, {kLeaveQuestion}},
+        Leaving{"ClickWithNoDropsAndMoves", false, 7, "4", true, "3", {"-1", "0"}, {kLeaveQuestion}},
+        Leaving{"DownWithYesAndARefusedSaveKeepsTheEdit", true, 6, "0", false, "3", {"-1"},
+                {kLeaveQuestion, "host\t16\t错误\t流水依据的长度不能为0\\n\\n请请核查后再试"}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(Keyboard, TheEditedBillTypeReachedAgainGoesOnWithItsEdit) {
+  Show();
+  EditPurchaseOrder();
+  w->txtSize[0].SetText("4");
+  // Left: up to the subsystem, which turns the buttons off but keeps the edit; Down:
+  // back to the first bill type under it.
+  QTest::keyClick(w->tvwSetup.treeWidget(), Qt::Key_Left);
+  ASSERT_EQ(w->tvwSetup.SelectedItem(), w->tvwSetup.Item("T88").Parent());
+  EXPECT_TRUE(EnabledButtons().empty());
+  ClickNode(w->tvwSetup.Item("T88"));
+  EXPECT_TRUE(Messages().empty()) << "nothing to ask: the edit goes on";
+  EXPECT_EQ(EnabledButtons(), (Texts{"cancle", "preview", "save"}));
+  EXPECT_EQ(Title(), kTitle + " -[采购订单 *]");
+  EXPECT_EQ(w->txtSize[0].Text(), "4");
+  EXPECT_EQ(EditTaskCalls(), kClaimed);
+}
+
+// ---- the number-history list ----
+
+TEST_F(Keyboard, ArrowKeysInTheHistoryListSelectAndEnterOpensTheSelectedRow) {
+  Open()->Execute(
+      "INSERT INTO VoucherHistory (CardNumber, iRdFlagSeed, cContent, cContentRule, cSeed, cNumber) VALUES"
+      " ('17', NULL, 'dDate', '年月', '202602', '8'), ('17', NULL, 'dDate', '年月', '202603', '1')");
+  Show();
+  w->SSTab1.SetTab(2);
+  for (Node* s = w->tvwNumber.Item("Root").Child(); s; s = s->Next()) s->SetExpanded(true);
+  Node& salesOrder = w->tvwNumber.Item("T17");
+  w->tvwNumber.SetSelectedItem(&salesOrder);
+  w->tvwNumber.NodeClick(salesOrder);
+  QTreeWidget* list = w->lvwNumber.treeWidget();
+  ASSERT_EQ(w->lvwNumber.ListItemCount(), 3);
+  list->setCurrentItem(&w->lvwNumber.ListItems(1));
+
+  // Any modal window that shows over the editor is told and closed, so that a fault cannot
+  // hang the test.
+  int modals = 0;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != w->dialog()) {
+      ++modals;
+      modal->close();
+    }
+  });
+  watch.start(0);
+  for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_End, Qt::Key_Home, Qt::Key_PageDown})
+    QTest::keyClick(list, key);
+  QApplication::processEvents();
+  watch.stop();
+  EXPECT_EQ(modals, 0) << "no key opened the serial-number dialog";
+  EXPECT_EQ(w->lvwNumber.SelectedItem(), &w->lvwNumber.ListItems(3)) << "the keys moved the selection";
+
+  for (bool keypad : {false, true}) {
+    Texts shown;
+    editortest::WhenSeedShows([&](frmSeedWindow& seed) { shown.push_back(seed.txtSeed.Text()); });
+    if (keypad)
+      QTest::keyClick(list, Qt::Key_Enter, Qt::KeypadModifier);
+    else
+      QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(shown, Texts{w->lvwNumber.ListItems(3).SubItems(4)}) << "Enter opens the selected row's number";
+  }
+  EXPECT_TRUE(dialog->IsShown()) << "Enter reached the list, not the dialog's buttons";
+}
+
+// ---- the toolbar's keys ----
+
+struct ToolKey {
+  const char* name;
+  QKeyCombination key;
+  int tab;            // the tab shown when the key is pressed
+  bool editFirst;     // the purchase order is in edit mode when the key is pressed
+  const char* focus;  // "tree" or "length" (the first length box)
+  bool editingAfter;
+  const char* storedAfter;  // Prefix1Len
+  const char* lengthAfter;  // the first length box
+  friend void PrintTo(const ToolKey& c, std::ostream* os) { *os << c.name; }
+};
+
+class ToolbarKeys : public Keyboard, public ::testing::WithParamInterface<ToolKey> {};
+
+TEST_P(ToolbarKeys, ActWhereverTheFocusIsWhileTheButtonIsEnabled) {
+  const ToolKey& c = GetParam();
+  Show();
+  ClickNode(w->tvwSetup.Item("T88"));
+  if (c.editFirst) {
+    w->tblMain.Buttons("modify").action()->trigger();
+    w->txtSize[0].SetText("4");
+  }
+  w->txtPreview.SetText("");
+  w->SSTab1.SetTab(static_cast<std::int16_t>(c.tab));
+  QWidget* target = std::string(c.focus) == "tree" ? w->tvwSetup.widget() : w->txtSize[0].widget();
+  if (c.tab == 2) target = w->lvwNumber.widget();
+  target->setFocus();
+  QTest::keyClick(target, c.key.key(), c.key.keyboardModifiers());
+  EXPECT_EQ(Editing(), c.editingAfter);
+  EXPECT_EQ(Stored("Prefix1Len"), c.storedAfter);
+  EXPECT_EQ(w->txtSize[0].Text(), c.lengthAfter);
+  EXPECT_TRUE(dialog->IsShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ToolbarKeys,
+    ::testing::Values(ToolKey{"CtrlEModifies", Qt::CTRL | Qt::Key_E, 0, false, "tree", true, "3", "3"},
+                      ToolKey{"CtrlSSavesFromALengthBox", Qt::CTRL | Qt::Key_S, 0, true, "length", false, "4", "4"},
+                      ToolKey{"EscCancelsFromALengthBox", QKeyCombination(Qt::Key_Escape), 0, true, "length", false,
+                              "3", "3"},
+                      ToolKey{"CtrlSInBrowseModeStoresNothing", Qt::CTRL | Qt::Key_S, 0, false, "tree", false, "3",
+                              "3"},
+                      ToolKey{"CtrlEOnAnotherTabDoesNothing", Qt::CTRL | Qt::Key_E, 2, false, "tree", false, "3",
+                              "3"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(Keyboard, F5RedrawsThePreviewAndEachTooltipNamesItsKey) {
+  Show();
+  ClickNode(w->tvwSetup.Item("T88"));
+  w->txtPreview.SetText("");
+  QTest::keyClick(w->tvwSetup.widget(), Qt::Key_F5);
+  EXPECT_EQ(w->txtPreview.Text(), "*******0001");
+  Texts tips;
+  for (const char* key : {"modify", "cancle", "preview", "save"}) tips.push_back(w->tblMain.Buttons(key).ToolTipText());
+  EXPECT_EQ(tips, (Texts{"修改 (Ctrl+E)", "放弃 (Esc)", "预览 (F5)", "保存 (Ctrl+S)"}));
+}
+
+// ---- Tab order and access keys ----
+
+TEST_F(Keyboard, TabFollowsTheLayoutAndPassesOverWhatOnlyShows) {
+  Show();
+  EditPurchaseOrder();
+  QWidget* start = w->tvwSetup.widget();
+  start->setFocus();
+  std::vector<QWidget*> reached;
+  for (QWidget* f = start; reached.size() < 40;) {
+    QTest::keyClick(f, Qt::Key_Tab);
+    f = QApplication::focusWidget();
+    if (!f || f == start) break;
+    reached.push_back(f);
+  }
+  // What can take the focus on the numbering tab in edit mode, in the order laid out.
+  std::vector<QWidget*> expected;
+  for (std::int16_t k = 0; k < 3; ++k)
+    for (pqui::Control* c : {static_cast<pqui::Control*>(&w->comboxPrefix[k]), static_cast<pqui::Control*>(&w->txtSize[k]),
+                             static_cast<pqui::Control*>(&w->comboxPrefixRule[k]), static_cast<pqui::Control*>(&w->txtRule[k])})
+      if (c->widget()->isVisible() && c->widget()->isEnabled()) expected.push_back(c->widget());
+  for (pqui::Control* c : std::initializer_list<pqui::Control*>{&w->ComboxSerialNumber, &w->txtSize[3],
+                                                                &w->comboxSerialNumberRule, &w->txtRule[3], &w->txtStart,
+                                                                &w->chkAllowHand, &w->chkRepeatRedo, &w->chkRdflag,
+                                                                &w->cmdHelp, &w->cmdOK})
+    if (c->widget()->isVisible() && c->widget()->isEnabled()) expected.push_back(c->widget());
+  expected.push_back(w->SSTab1.tabWidget()->tabBar());
+  auto names = [&](const std::vector<QWidget*>& ws) {
+    Texts out;
+    for (QWidget* x : ws) {
+      std::string name = x->metaObject()->className();
+      for (pqui::Control* c : w->Controls())
+        if (c->widget() == x) name += ":" + c->TypeName() + (c->IsArrayElement() ? std::to_string(c->Index()) : "");
+      out.push_back(name);
+    }
+    return out;
+  };
+  EXPECT_EQ(names(reached), names(expected));
+  EXPECT_GE(expected.size(), 12u) << "the edit made the rule pane reachable";
+}
+
+// The access keys (the letter after "&") of the texts shown at once are unique.
+TEST_F(Keyboard, AccessKeysAreUniqueOnEachTabAndInTheSerialNumberDialog) {
+  Show();
+  auto keyOf = [](pqui::Control* c) -> char {
+    std::string text;
+    if (auto* b = qobject_cast<QAbstractButton*>(c->widget())) text = b->text().toStdString();
+    if (auto* g = qobject_cast<QGroupBox*>(c->widget())) text = g->title().toStdString();
+    if (auto* l = dynamic_cast<pqui::PqLabel*>(c)) text = l->Caption();
+    const auto amp = text.find('&');
+    if (amp == std::string::npos || amp + 1 >= text.size() || text[amp + 1] == '&') return 0;
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(text[amp + 1])));
+  };
+  auto pageOf = [&](QWidget* x) {
+    for (std::int16_t t = 0; t < 3; ++t)
+      if (w->SSTab1.Page(t)->isAncestorOf(x)) return static_cast<int>(t);
+    return -1;
+  };
+  for (int tab = 0; tab < 3; ++tab) {
+    std::map<char, int> uses;
+    for (pqui::Control* c : w->Controls()) {
+      const int page = pageOf(c->widget());
+      if ((page == -1 || page == tab) && keyOf(c)) ++uses[keyOf(c)];
+    }
+    for (const auto& [key, n] : uses) EXPECT_EQ(n, 1) << "tab " << tab << ": &" << key;
+    if (tab == 0) {
+      EXPECT_GE(uses.size(), 7u) << "exit, help, two frames, two options and the preview's label";
+    }
+  }
+  frmSeed seed;
+  std::map<char, int> uses;
+  for (pqui::Control* c : seed.Loaded().Controls())
+    if (keyOf(c)) ++uses[keyOf(c)];
+  EXPECT_EQ(uses, (std::map<char, int>{{'C', 1}, {'O', 1}}));
+  seed.Unload();
+}
+
+}  // namespace
