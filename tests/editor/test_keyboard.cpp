@@ -284,42 +284,58 @@ TEST_F(Keyboard, F5RedrawsThePreviewAndEachTooltipNamesItsKey) {
 
 // ---- Tab order and access keys ----
 
-TEST_F(Keyboard, TabFollowsTheLayoutAndPassesOverWhatOnlyShows) {
+TEST_F(Keyboard, TabFollowsTheLayoutOnEachTabAndPassesOverWhatOnlyShows) {
   Show();
   EditPurchaseOrder();
-  QWidget* start = w->tvwSetup.widget();
-  start->setFocus();
-  std::vector<QWidget*> reached;
-  for (QWidget* f = start; reached.size() < 40;) {
-    QTest::keyClick(f, Qt::Key_Tab);
-    f = QApplication::focusWidget();
-    if (!f || f == start) break;
-    reached.push_back(f);
-  }
-  // What can take the focus on the numbering tab in edit mode, in the order laid out.
-  std::vector<QWidget*> expected;
-  for (std::int16_t k = 0; k < 3; ++k)
-    for (pqui::Control* c : {static_cast<pqui::Control*>(&w->comboxPrefix[k]), static_cast<pqui::Control*>(&w->txtSize[k]),
-                             static_cast<pqui::Control*>(&w->comboxPrefixRule[k]), static_cast<pqui::Control*>(&w->txtRule[k])})
-      if (c->widget()->isVisible() && c->widget()->isEnabled()) expected.push_back(c->widget());
-  for (pqui::Control* c : std::initializer_list<pqui::Control*>{&w->ComboxSerialNumber, &w->txtSize[3],
-                                                                &w->comboxSerialNumberRule, &w->txtRule[3], &w->txtStart,
-                                                                &w->chkAllowHand, &w->chkRepeatRedo, &w->chkRdflag,
-                                                                &w->cmdHelp, &w->cmdOK})
-    if (c->widget()->isVisible() && c->widget()->isEnabled()) expected.push_back(c->widget());
-  expected.push_back(w->SSTab1.tabWidget()->tabBar());
+  using pqui::Control;
   auto names = [&](const std::vector<QWidget*>& ws) {
     Texts out;
     for (QWidget* x : ws) {
       std::string name = x->metaObject()->className();
-      for (pqui::Control* c : w->Controls())
+      for (Control* c : w->Controls())
         if (c->widget() == x) name += ":" + c->TypeName() + (c->IsArrayElement() ? std::to_string(c->Index()) : "");
       out.push_back(name);
     }
     return out;
   };
-  EXPECT_EQ(names(reached), names(expected));
-  EXPECT_GE(expected.size(), 12u) << "the edit made the rule pane reachable";
+  for (std::int16_t tab = 0; tab < 3; ++tab) {
+    SCOPED_TRACE(tab);
+    w->SSTab1.SetTab(tab);
+    // Each tab's controls in the order laid out; those hidden or disabled are passed over.
+    std::vector<Control*> laidOut;
+    if (tab == 0) {
+      laidOut.push_back(&w->tvwSetup);
+      for (std::int16_t k = 0; k < 3; ++k)
+        for (Control* c : std::initializer_list<Control*>{&w->comboxPrefix[k], &w->txtSize[k], &w->comboxPrefixRule[k],
+                                                          &w->txtRule[k]})
+          laidOut.push_back(c);
+      laidOut.insert(laidOut.end(), {&w->ComboxSerialNumber, &w->txtSize[3], &w->comboxSerialNumberRule, &w->txtRule[3],
+                                     &w->txtStart, &w->chkAllowHand, &w->chkRepeatRedo, &w->chkRdflag});
+    } else if (tab == 1) {
+      laidOut = {&w->tvwPrefix, &w->lvwBP, &w->txtCode, &w->cmdReset, &w->cmdSave};
+    } else {
+      laidOut = {&w->tvwNumber, &w->lvwNumber};
+    }
+    laidOut.insert(laidOut.end(), {&w->cmdHelp, &w->cmdOK});
+    std::vector<QWidget*> expected;
+    for (Control* c : laidOut)
+      if (c->widget()->isVisible() && c->widget()->isEnabled()) expected.push_back(c->widget());
+    expected.push_back(w->SSTab1.tabWidget()->tabBar());
+
+    QWidget* start = expected.front();
+    start->setFocus();
+    std::vector<QWidget*> reached = {start};
+    for (QWidget* f = start; reached.size() < 40;) {
+      QTest::keyClick(f, Qt::Key_Tab);
+      f = QApplication::focusWidget();
+      if (!f || f == start) break;
+      reached.push_back(f);
+    }
+    EXPECT_EQ(names(reached), names(expected));
+    if (tab == 0) {
+      EXPECT_GE(expected.size(), 14u) << "the edit made the rule pane reachable";
+    }
+  }
 }
 
 // The access keys (the letter after "&") of the texts shown at once are unique.
