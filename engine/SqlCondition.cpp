@@ -2,9 +2,20 @@
 
 namespace {
 
-bool IsNameChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         c == '_' || static_cast<unsigned char>(c) >= 0x80;
+// The characters of a name (letters, digits, underscores, and every byte of a non-ASCII
+// character, as both engines read names); a name starts with any of them but a digit.
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsNameStart(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+bool IsNameChar(char c) { return IsNameStart(c) || IsDigit(c); }
+
+// Whitespace as PostgreSQL reads it between two string constants; the vertical tab is
+// whitespace to newer servers and an error to older ones, so counting it can only make
+// the check stricter than the server.
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
 // Reads the quoted text that starts at text[*pos] (the opening quote) and leaves *pos
@@ -33,23 +44,62 @@ bool SkipQuoted(std::string_view text, std::size_t* pos, bool backslashEscapes) 
   return false;
 }
 
+// Reads the string constant that starts at text[*pos] (its opening quote). PostgreSQL
+// joins a constant with a quoted text that follows it after whitespace holding a line
+// break, and reads the second in the first one's mode: after E'...' its backslashes
+// escape too. False when the text ends inside.
+bool SkipString(std::string_view text, std::size_t* pos, bool backslashEscapes,
+                pqdb::Engine engine) {
+  for (;;) {
+    if (!SkipQuoted(text, pos, backslashEscapes)) return false;
+    if (engine != pqdb::Engine::PostgreSQL) return true;
+    std::size_t j = *pos;
+    bool lineBreak = false;
+    for (; j < text.size() && IsSpace(text[j]); ++j)
+      lineBreak = lineBreak || text[j] == '\n' || text[j] == '\r';
+    if (!lineBreak || j == text.size() || text[j] != '\'') return true;
+    *pos = j;
+  }
+}
+
 }  // namespace
 
 bool IsSingleCondition(std::string_view text, pqdb::Engine engine) {
+  const bool postgres = engine == pqdb::Engine::PostgreSQL;
   int depth = 0;
   std::size_t i = 0;
   while (i < text.size()) {
     const char c = text[i];
     const char next = i + 1 < text.size() ? text[i + 1] : '\0';
-    switch (c) {
-      case '\'': {
-        // PostgreSQL's escape strings: E'...' where the E is a word of its own.
-        const bool escapeString = engine == pqdb::Engine::PostgreSQL && i > 0 &&
-                                  (text[i - 1] == 'E' || text[i - 1] == 'e') &&
-                                  (i == 1 || !IsNameChar(text[i - 2]));
-        if (!SkipQuoted(text, &i, escapeString)) return false;
-        continue;
+    // A name or keyword is read whole, so that a letter that ends one (typE'...') is
+    // told from a prefix of a string constant (E'...').
+    if (IsNameStart(c)) {
+      const std::size_t start = i;
+      while (i < text.size() && IsNameChar(text[i])) ++i;
+      const std::string_view word = text.substr(start, i - start);
+      const char after = i < text.size() ? text[i] : '\0';
+      if (postgres && after == '\'' && (word == "E" || word == "e")) {
+        // An escape string: a backslash escapes the next character, the quote included.
+        if (!SkipString(text, &i, true, engine)) return false;
+      } else if (postgres && after == '&' && (word == "U" || word == "u") &&
+                 i + 1 < text.size() && text[i + 1] == '\'') {
+        // A string with Unicode escapes: its quotes are those of a plain string.
+        ++i;
+        if (!SkipString(text, &i, false, engine)) return false;
       }
+      // Any other prefix (B, X, N) is followed by a plain string, read as such next.
+      continue;
+    }
+    // A number is read without the letters after it: PostgreSQL before version 15 ends
+    // 1E'...' after the 1 and reads E'...' as an escape string (later ones refuse it).
+    if (IsDigit(c) || (c == '.' && IsDigit(next))) {
+      while (i < text.size() && (IsDigit(text[i]) || text[i] == '.' || text[i] == '_')) ++i;
+      continue;
+    }
+    switch (c) {
+      case '\'':
+        if (!SkipString(text, &i, false, engine)) return false;
+        continue;
       case '"':
         if (!SkipQuoted(text, &i, false)) return false;
         continue;

@@ -9,9 +9,13 @@
 // True when, read as the engine's SQL reads it, the text
 //  - opens and closes its parentheses in order, none closed before it was opened and
 //    none left open;
-//  - closes every string literal ('...', with '' for a quote inside; on PostgreSQL also
-//    E'...', where a backslash escapes the next character) and every quoted name
-//    ("...", with "" inside);
+//  - closes every string literal ('...', with '' for a quote inside) and every quoted
+//    name ("...", with "" inside). On PostgreSQL strings are read as its server reads
+//    them: E'...' (e'...'), where a backslash escapes the next character, the prefix
+//    being a word of its own (after a name, as in typE'...', it is part of the name; after
+//    a number it counts, as older servers read it); U&'...', B'...', X'...' and N'...' as
+//    plain strings; and a quoted text that follows a string after whitespace holding a
+//    line break ('a'<newline>'b') as part of that string, read in its mode;
 //  - holds, outside literals and quoted names, no comment ("--", "/*"), no ";", no
 //    parameter mark "?", and none of the quoting forms that one engine reads and the
 //    other does not (a "$" of PostgreSQL's dollar quoting, SQLite's [...] and `...`),
@@ -21,3 +25,14 @@
 // condition on PostgreSQL must run with standard_conforming_strings on.
 // The empty text is one (empty) condition: the caller adds none.
 bool IsSingleCondition(std::string_view text, pqdb::Engine engine);
+
+// The longest a statement that carries a host's condition may run, on either engine
+// (pqdb::Connection::RestrictForHostSql).
+constexpr int kScanTimeoutMs = 120000;
+
+#ifdef PQ_TEST_HOOKS
+// Test-only: the synchronisation's scans with a condition run under this time-out in
+// milliseconds instead of kScanTimeoutMs; 0 restores kScanTimeoutMs. Returns the one
+// before (0 for kScanTimeoutMs). Set it while no synchronisation runs.
+int SetScanTimeoutForTesting(int timeoutMs);
+#endif

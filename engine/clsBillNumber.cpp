@@ -217,6 +217,14 @@ Variant Today() {
 
 }  // namespace
 
+std::int32_t clsBillNumber::GetTotalLength() const {
+  const std::int64_t total = std::int64_t{Prefix1Len} + Prefix2Len + Prefix3Len + GlideLen;
+  if (total < std::numeric_limits<std::int32_t>::min() ||
+      total > std::numeric_limits<std::int32_t>::max())
+    throw pqcom::ComError(pqcom::err::kOverflow);
+  return static_cast<std::int32_t>(total);
+}
+
 bool clsBillNumber::Save() {
   struct Slot {
     const std::string& kind;
@@ -245,10 +253,7 @@ bool clsBillNumber::Save() {
     values.emplace_back(GlideLen);
     values.emplace_back(GlideRule);
     // The size counts the length fields as held, an unused slot's included.
-    std::int64_t size = std::int64_t{Prefix1Len} + Prefix2Len + Prefix3Len + GlideLen;
-    if (size < std::numeric_limits<std::int32_t>::min() || size > std::numeric_limits<std::int32_t>::max())
-      throw pqcom::ComError(pqcom::err::kOverflow);
-    values.emplace_back(static_cast<std::int32_t>(size));
+    values.emplace_back(GetTotalLength());
     const bool setStartDate = NullToStr(rs.Field("dStartDate")).empty();
     if (setStartDate) values.push_back(Today());
     values.emplace_back(bAllowHandWord);
@@ -288,11 +293,11 @@ bool clsBillNumber::Synchronization(const std::string& Prefix, std::int32_t Pref
   const clsSingle* single = m_colSingle.Item(SingleCollection::KeyOf(Prefix));
   if (!single) return false;
   switch (single->iContentType) {
-    case 2:  // date
-    case 3:  // site number
-    case 4:  // no conversion
-    case 5:  // constant text
-    case 7:  // accounting period
+    case prefixkind::kDate:
+    case prefixkind::kSiteNumber:
+    case prefixkind::kNoConversion:
+    case prefixkind::kConstant:
+    case prefixkind::kPeriod:
       return false;
     default:
       break;

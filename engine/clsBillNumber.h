@@ -71,11 +71,14 @@ class clsBillNumber : public pqcom::DispatchObject<_clsBillNumber, clsBillNumber
   // typed) and is appended as written, in parentheses, as one further condition: that is
   // its purpose, so it must come from the program alone. It must stay one condition there
   // (IsSingleCondition), else nothing runs and 5 is recorded; the scan that carries it
-  // runs read-only (on PostgreSQL also under a statement time-out) on a session that is
-  // closed afterwards. A lookup of the key that the database cannot run fails the
-  // synchronisation with the database error's number. True when the synchronisation ran
-  // to its end, written or not; False with the last error number recorded otherwise
-  // (2005 no maximum row, 2007 the counter write failed, or the number of the failure).
+  // runs read-only under a time-out of kScanTimeoutMs (pqdb::Connection::
+  // RestrictForHostSql) on a session that is closed afterwards. With a date serial basis
+  // the key is worked out as the number request works it out (DateBasisKey), and a seed
+  // that is not empty and is no date fails with 2008 before anything runs. A lookup of
+  // the key that the database cannot run fails the synchronisation with the database
+  // error's number. True when the synchronisation ran to its end, written or not; False
+  // with the last error number recorded otherwise (2005 no maximum row, 2007 the counter
+  // write failed, 2008 a seed that is no date, or the number of the failure).
   // The write follows the thread's gWithOutMTS and leaves it as it is.
   bool DataSynchronizationA(const std::string& sTableName, const std::string& sFieldName,
                             const std::string& sVoucherCode, const std::string& sSeed,
@@ -133,6 +136,10 @@ class clsBillNumber : public pqcom::DispatchObject<_clsBillNumber, clsBillNumber
  private:
   // Rule record and prefix definitions (clsBillNumber.cpp).
   bool LoadSingles(const std::string& strBillName);
+  // The length of a whole code, as Save stores it (iSize) and the synchronisation reads
+  // codes: Prefix1Len + Prefix2Len + Prefix3Len + GlideLen, every slot counted whether
+  // used or not; raises ComError 6 when that does not fit in 32 bits.
+  std::int32_t GetTotalLength() const;
   // Rule description (clsBillNumber_Format.cpp).
   clsSingle* FindSingle(const std::string& cContent) const;
   std::string BuildPrefixElement(const std::string& cContent, std::int32_t nLen,
@@ -145,6 +152,14 @@ class clsBillNumber : public pqcom::DispatchObject<_clsBillNumber, clsBillNumber
                            const std::string& cSeed);
   // GetAccIDandYear, except that a read the database could not run raises its DbError.
   bool ReadAccIDandYear();
+  // The counter key of a date serial basis, one rule for the number request and the
+  // synchronisation. When Glide's definition (FindSingle) is of kind date, the key is the
+  // document date of `value` written in the pattern of GlideRule (GetDateFormat), so that
+  // each year, month or day counts in a row of its own: Keyed, with *key set; NoDate when
+  // value does not read as a date (no period, so no key: the caller refuses it with 2008).
+  // NotDateBasis, *key untouched, for any other serial basis.
+  enum class DateKey { NotDateBasis, Keyed, NoDate };
+  DateKey DateBasisKey(const std::string& value, std::string* key) const;
   // Number request (clsBillNumber_Number.cpp).
   std::string FitToLength(const std::string& text, std::int32_t nLen) const;
   std::string GetSeedFromXml(const pqxml::Document* doc, const std::string& cContent) const;
@@ -152,10 +167,6 @@ class clsBillNumber : public pqcom::DispatchObject<_clsBillNumber, clsBillNumber
   // Serial counter (clsBillNumber_Counter.cpp).
   std::string GetGlideNumber(const std::string& keyValue, bool bSave,
                              const std::string& givenNumber);
-  // Counter synchronisation (clsBillNumber_Sync.cpp).
-  // Prefix1Len + Prefix2Len + Prefix3Len + GlideLen; raises ComError 6 when that does not
-  // fit in 32 bits.
-  std::int32_t GetTotalLength() const;
 
   std::string m_Connect;
   std::string m_BillName;

@@ -83,6 +83,16 @@ std::string CutToLevel(const std::string& classCode, const std::string& codingRu
 
 }  // namespace
 
+clsBillNumber::DateKey clsBillNumber::DateBasisKey(const std::string& value,
+                                                   std::string* key) const {
+  const clsSingle* basis = FindSingle(Glide);
+  if (basis == nullptr || basis->iContentType != prefixkind::kDate) return DateKey::NotDateBasis;
+  pqcom::DateParts date;
+  if (!ParseDocumentDate(value, &date)) return DateKey::NoDate;
+  *key = FormatDate(date, GetDateFormat(GlideRule));
+  return DateKey::Keyed;
+}
+
 std::string clsBillNumber::ConverContrapose(const std::string& cContent, std::int32_t /*nLen*/,
                                             const std::string& Rule,
                                             const std::string& cSeed) {

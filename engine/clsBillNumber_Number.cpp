@@ -2,12 +2,10 @@
 #include <array>
 #include <memory>
 
-#include "engine/DateRule.h"
 #include "engine/ModError.h"
 #include "engine/ModGolbal.h"
 #include "engine/SystemBeep.h"
 #include "engine/clsBillNumber.h"
-#include "engine/clsSingle.h"
 #include "platform/db/connection.h"
 #include "platform/text/ansi.h"
 #include "platform/xml/document.h"
@@ -71,17 +69,12 @@ std::string clsBillNumber::GetNumber(const std::string& xmlString, bool bSaveAnd
   std::string key;
   if (const int glide = GetGlideIndex(); glide != 0) {
     key = parts[glide - 1];
-    const clsSingle* basis = FindSingle(Glide);
-    if (basis != nullptr && basis->iContentType == prefixkind::kDate) {
-      // The key follows the document's own date, so a period starts a counter of its
-      // own. A value that is no date has no period: keyed by any stand-in date it would
-      // share that date's counter, and two documents would get one code.
-      pqcom::DateParts date;
-      if (!ParseDocumentDate(values[glide - 1], &date)) {
-        SetLastErr(billerr::kBasisNotDate);
-        return {};
-      }
-      key = FormatDate(date, GetDateFormat(GlideRule));
+    // A date basis keys by the document's own date, not by the part. A value that is no
+    // date has no period: keyed by any stand-in date it would share that date's counter,
+    // and two documents would get one code.
+    if (DateBasisKey(values[glide - 1], &key) == DateKey::NoDate) {
+      SetLastErr(billerr::kBasisNotDate);
+      return {};
     }
   }
 

@@ -1,7 +1,6 @@
 // Counter synchronisation: raises the counter of a serial key to the highest serial
 // already used in a business table, so that the next request continues after it.
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,39 +40,26 @@ bool ReadDecimal(const std::string& text, double* value) {
   return true;
 }
 
-// Bounds what a host's condition can do on the session of the scan: nothing it runs can
-// write, and on PostgreSQL no statement runs past the time-out (the session's own, when
-// its connection string sets a shorter one). The session is closed afterwards, so a
-// setting the condition changed reaches no later user of the pool.
-constexpr int kScanTimeoutMs = 120000;
+#ifdef PQ_TEST_HOOKS
+int scanTimeoutForTesting = 0;
+#endif
 
-void RestrictForHostCondition(pqdb::Connection& conn) {
-  conn.CloseAfterUse();
-  if (conn.dialect().engine() == pqdb::Engine::SQLite) {
-    conn.Execute("PRAGMA query_only = 1");
-    return;
-  }
-  // Read-only, and plain strings without backslash escapes, as the condition's check
-  // reads them; both end with the transaction.
-  conn.BeginTrans();
-  conn.Query(
-      "SELECT set_config('transaction_read_only', 'on', true),"
-      " set_config('standard_conforming_strings', 'on', true),"
-      " set_config('statement_timeout', (SELECT CASE WHEN CAST(setting AS INTEGER) > 0 AND"
-      " CAST(setting AS INTEGER) < ? THEN setting ELSE ? END FROM pg_settings"
-      " WHERE name = 'statement_timeout'), true)",
-      {Variant(kScanTimeoutMs), Variant(std::to_string(kScanTimeoutMs))});
+int ScanTimeoutMs() {
+#ifdef PQ_TEST_HOOKS
+  if (scanTimeoutForTesting > 0) return scanTimeoutForTesting;
+#endif
+  return kScanTimeoutMs;
 }
 
 }  // namespace
 
-std::int32_t clsBillNumber::GetTotalLength() const {
-  const std::int64_t total = std::int64_t{Prefix1Len} + Prefix2Len + Prefix3Len + GlideLen;
-  if (total < std::numeric_limits<std::int32_t>::min() ||
-      total > std::numeric_limits<std::int32_t>::max())
-    throw ComError(pqcom::err::kOverflow);
-  return static_cast<std::int32_t>(total);
+#ifdef PQ_TEST_HOOKS
+int SetScanTimeoutForTesting(int timeoutMs) {
+  const int before = scanTimeoutForTesting;
+  scanTimeoutForTesting = timeoutMs;
+  return before;
 }
+#endif
 
 bool clsBillNumber::DataSynchronizationA(const std::string& sTableName,
                                          const std::string& sFieldName,
@@ -84,6 +70,17 @@ bool clsBillNumber::DataSynchronizationA(const std::string& sTableName,
     const std::int32_t total = GetTotalLength();
     const std::int64_t prefixLen = std::int64_t{total} - GlideLen;
     if (prefixLen < 0) throw ComError(pqcom::err::kInvalidProcedureCall);
+    // A date basis keys the counter as the number request does, and refuses a seed that
+    // is no date as it does: keyed by the raw text, the counter raised would be one that
+    // no request uses, and the period's own would stay behind the codes in use. The empty
+    // seed stays the empty key.
+    std::string key;
+    bool dateKeyed = false;
+    if (!sSeed.empty()) {
+      const DateKey dated = DateBasisKey(sSeed, &key);
+      if (dated == DateKey::NoDate) throw ComError(billerr::kBasisNotDate);
+      dateKeyed = dated == DateKey::Keyed;
+    }
     // Refused before any connection is made, so that nothing is read with such a name.
     for (const std::string* name : {&sTableName, &sFieldName})
       if (!pqdb::Dialect::IsValidIdentifier(*name))
@@ -97,7 +94,10 @@ bool clsBillNumber::DataSynchronizationA(const std::string& sTableName,
       if (!IsSingleCondition(strWhere, d.engine()))
         throw ComError(pqcom::err::kInvalidProcedureCall,
                        "The condition of the synchronisation is not one condition.");
-      if (!strWhere.empty()) RestrictForHostCondition(*conn);
+      // Nothing the condition runs can write, run past the time-out, or (on SQLite) make a
+      // text or blob of gigabytes; the session is closed afterwards, so that a setting the
+      // condition changed reaches no later user of the pool.
+      if (!strWhere.empty()) conn->RestrictForHostSql(ScanTimeoutMs());
 
       const std::string table = d.QuoteIdentifier(sTableName);
       const std::string field = d.QuoteIdentifier(sFieldName);
@@ -131,8 +131,10 @@ bool clsBillNumber::DataSynchronizationA(const std::string& sTableName,
 
     // A lookup that could not run fails the synchronisation (its DbError below): the seed
     // would otherwise stand in for the key, and another key's counter would be raised.
-    std::string key = ConvertValue(Glide, GlideRule, sSeed);
-    if (key.empty()) key = sSeed;
+    if (!dateKeyed) {
+      key = ConvertValue(Glide, GlideRule, sSeed);
+      if (key.empty()) key = sSeed;
+    }
 
     const std::string next = GetGlideNumber(key, false, "");
     double nextNumber = 0;

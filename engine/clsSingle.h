@@ -18,6 +18,7 @@ constexpr std::int32_t kArchiveClass = 0;
 constexpr std::int32_t kArchive = 1;
 constexpr std::int32_t kDate = 2;
 constexpr std::int32_t kSiteNumber = 3;
+constexpr std::int32_t kNoConversion = 4;
 constexpr std::int32_t kConstant = 5;
 constexpr std::int32_t kOperator = 6;
 constexpr std::int32_t kPeriod = 7;

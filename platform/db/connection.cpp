@@ -92,6 +92,14 @@ void Connection::ExecuteScript(std::string_view script) {
 
 void Connection::CloseAfterUse() { impl_->broken = true; }
 
+void Connection::RestrictForHostSql(int timeoutMs) {
+  if (impl_->InTransaction())
+    throw DbError(DbError::Kind::Statement,
+                  "A session is restricted before its transaction begins, not inside one.");
+  CloseAfterUse();
+  Guarded(*impl_, [&] { impl_->RestrictForHostSql(timeoutMs); });
+}
+
 void Connection::BeginTrans(TransactionIntent intent) {
   if (impl_->InTransaction())
     throw DbError(DbError::Kind::Statement, "A transaction is already open on this connection.");

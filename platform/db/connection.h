@@ -60,7 +60,8 @@ class DbError : public pqcom::ComError {
   enum class Kind {
     Connection,   // cannot connect, or the connection broke: it is never reused
     Constraint,   // a unique key or other constraint refused the write
-    LockTimeout,  // a lock could not be had in time (or a deadlock was broken)
+    LockTimeout,  // a lock could not be had in time (or a deadlock was broken), or a
+                  // statement ran past its time-out
     Statement,    // any other error of the statement
   };
   DbError(Kind kind, std::string text);
@@ -113,6 +114,18 @@ class Connection {
   // session that ran SQL the program did not write itself (a host's condition), whose
   // settings must not reach a later user of the pool.
   void CloseAfterUse();
+
+  // Bounds what SQL the program did not write itself (a host's condition) can do on this
+  // session; call it on a session without an open transaction, before that SQL runs.
+  // Nothing that runs afterwards can write; a statement that runs longer than timeoutMs
+  // is cut short with Kind::LockTimeout (on PostgreSQL the session's own statement
+  // time-out stands when it is shorter); on SQLite no text or blob may grow beyond
+  // kHostSqlMaxLength bytes (Kind::Statement). Plain strings on PostgreSQL are read
+  // without backslash escapes (standard_conforming_strings). On PostgreSQL this begins a
+  // read-only transaction, to which the limits belong; on SQLite they belong to the
+  // session. Either way the session is kept out of the pool (CloseAfterUse).
+  void RestrictForHostSql(int timeoutMs);
+  static constexpr int kHostSqlMaxLength = 8 * 1024 * 1024;
 
   const Dialect& dialect() const;
 

@@ -23,6 +23,8 @@ struct Connection::Impl {
   virtual void Rollback() = 0;
   // Whether the session is inside a transaction, as the database itself sees it.
   virtual bool InTransaction() const = 0;
+  // Connection::RestrictForHostSql on a session without an open transaction.
+  virtual void RestrictForHostSql(int timeoutMs) = 0;
   // A cheap check, made before a pooled session is handed out again, that it still works
   // and holds no transaction.
   virtual bool Usable() = 0;

@@ -183,6 +183,19 @@ class PostgresConnection final : public Connection::Impl {
 
   void Rollback() override { Run("ROLLBACK"); }
 
+  // The three settings end with the transaction; the time-out is the session's own when
+  // that is shorter.
+  void RestrictForHostSql(int timeoutMs) override {
+    Begin(TransactionIntent::Read);
+    Query(
+        "SELECT set_config('transaction_read_only', 'on', true),"
+        " set_config('standard_conforming_strings', 'on', true),"
+        " set_config('statement_timeout', (SELECT CASE WHEN CAST(setting AS INTEGER) > 0 AND"
+        " CAST(setting AS INTEGER) < ? THEN setting ELSE ? END FROM pg_settings"
+        " WHERE name = 'statement_timeout'), true)",
+        {Variant(timeoutMs), Variant(std::to_string(timeoutMs))});
+  }
+
   bool InTransaction() const override {
     const PGTransactionStatusType s = PQtransactionStatus(conn_);
     return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;

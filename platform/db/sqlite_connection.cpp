@@ -4,8 +4,10 @@
 #include <soci/sqlite3/soci-sqlite3.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "platform/db/connect_string.h"
 #include "platform/db/statement_cache.h"
@@ -18,12 +20,15 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kDefaultBusyMs = 10000;
+// Steps of a statement's program between two looks at the clock under a time-out.
+constexpr int kProgressSteps = 1000;
 constexpr const char* kSystemFile = "PQSYSTEM.db";
 
 DbError::Kind KindOf(int rc) {
   switch (rc & 0xff) {
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: return DbError::Kind::LockTimeout;
+    case SQLITE_LOCKED:
+    case SQLITE_INTERRUPT: return DbError::Kind::LockTimeout;
     case SQLITE_CONSTRAINT: return DbError::Kind::Constraint;
     case SQLITE_CANTOPEN:
     case SQLITE_NOTADB:
@@ -185,6 +190,17 @@ class SqliteConnection final : public Connection::Impl {
   void Commit() override { RunPlain("COMMIT"); }
   void Rollback() override { RunPlain("ROLLBACK"); }
   bool InTransaction() const override { return sqlite3_get_autocommit(db_) == 0; }
+
+  // SQLite has no statement time-out of its own: a progress handler, called every
+  // kProgressSteps steps of the statement's program, interrupts it once it has run
+  // longer than the time-out. A single step can allocate no more than the length limit,
+  // so none can hold it up long.
+  void RestrictForHostSql(int timeoutMs) override {
+    RunPlain("PRAGMA query_only = 1");
+    sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, Connection::kHostSqlMaxLength);
+    statementTimeout_ = std::chrono::milliseconds(timeoutMs);
+    sqlite3_progress_handler(db_, kProgressSteps, &SqliteConnection::PastDeadline, this);
+  }
   bool Usable() override { return !broken && sqlite3_get_autocommit(db_) != 0; }
 
   std::string DatabaseName() const override {
@@ -210,7 +226,13 @@ class SqliteConnection final : public Connection::Impl {
 
   void RunPlain(const char* sql) { Execute(sql, {}); }
 
+  static int PastDeadline(void* self) {
+    return std::chrono::steady_clock::now() >= static_cast<SqliteConnection*>(self)->deadline_;
+  }
+
   void Prepare(std::string_view sql, const std::vector<Variant>& params, Statement* st) {
+    // Every statement has the whole time-out: it starts when the statement is prepared.
+    if (statementTimeout_) deadline_ = std::chrono::steady_clock::now() + *statementTimeout_;
     sqlite3_stmt* cached = statements_.Find(sql);
     if (cached == nullptr) {
       const char* tail = nullptr;
@@ -302,6 +324,10 @@ class SqliteConnection final : public Connection::Impl {
   std::unique_ptr<soci::session> session_;
   std::string connectString_;
   sqlite3* db_ = nullptr;
+  // Set by RestrictForHostSql: each statement's time-out, and the moment the running one
+  // is past it.
+  std::optional<std::chrono::milliseconds> statementTimeout_;
+  std::chrono::steady_clock::time_point deadline_;
   // Declared after the session: its statements are finalized before the session closes.
   Statements statements_;
 };

@@ -41,6 +41,34 @@ TEST(SqlCondition, OneConditionOrNot) {
       {"x = E'\\'' OR 1=1) UNION ALL SELECT 424242 --'", true, false},
       // A letter E that ends a name does not make an escape string.
       {"x = typE'a\\' OR 1=1", true, true},
+      {"x = a1E'a\\' OR 1=1", true, true},
+      // After an operator, a quoted name or a number it does: older servers end 1E'...'
+      // after the 1 (newer ones refuse it).
+      {"x=E'\\'') OR (1=1 OR '", true, false},
+      {"\"x\"E'\\'') OR (1=1 OR '", true, false},
+      {"x = 1E'\\'') OR (1=1 OR '", true, false},
+      {"x = .5e'\\'') OR (1=1 OR '", true, false},
+      // PostgreSQL joins a string to a quoted text after whitespace holding a line break,
+      // and reads the second in the first one's mode: after E'...' a backslash escapes.
+      {"cCode <> E'a'\n'\\' = ') UNION ALL SELECT 424242, 424242 ORDER BY 1 DESC LIMIT "
+       "(1 + CASE WHEN E'\\'x' IS NULL THEN 0 ELSE 0 END",
+       true, false},
+      {"x <> E'a'\r'\\' = ') OR (1 = 1 OR E'\\'x' IS NULL", true, false},
+      {"x <> E'a'\r\n'\\' = ') OR (1 = 1 OR E'\\'x' IS NULL", true, false},
+      {"x <> E'a' \t\f\n\t '\\' = ') OR (1 = 1 OR E'\\'x' IS NULL", true, false},
+      {"x <> E'a'\v\n'\\' = ') OR (1 = 1 OR E'\\'x' IS NULL", true, false},
+      {"x <> E'a'\n'b'\n'\\' = ') OR (1 = 1 OR E'\\'x' IS NULL", true, false},
+      {"x = E'a'\n'\\'", true, false},
+      // Without a line break there is no joining, and a plain string stays plain.
+      {"x = E'a' \t'\\') OR (1=1", false, false},
+      {"x = 'a'\n'b'", true, true},
+      {"x = 'a'\n'\\' OR (1=1)", true, true},
+      {"x = 'a'\nE'\\'' OR (1=1)", false, true},
+      // The other prefixes make plain strings.
+      {"x = U&'a\\' OR 1=1", true, true},
+      {"x = U&'a'\n'\\' OR 1=1", true, true},
+      {"x = N'a\\' OR B'01' = X'0a'", true, true},
+      {"x = u&\"a\\\" = 1", true, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsSingleCondition(c.text, Engine::SQLite), c.sqlite) << c.text;

@@ -12,6 +12,7 @@
 
 #include "engine/ModError.h"
 #include "engine/ModuleState.h"
+#include "engine/SqlCondition.h"
 #include "engine/clsBillComponent.h"
 #include "engine/clsBillNumber.h"
 #include "platform/com/error.h"
@@ -198,6 +199,25 @@ TEST_P(SyncTest, ConditionThatIsNotOneConditionIsRefused) {
   EXPECT_EQ(Counter(), "30");
 }
 
+// PostgreSQL joins 'a'<line break>'b' into one string and reads the second part in the
+// first one's mode: after E'...' a backslash there hides a quote, and the parenthesis
+// after it closes the condition's own. The check reads it so and refuses it; SQLite reads
+// the text as one condition that does not parse. Nothing runs, nothing is written.
+TEST_P(SyncTest, StringJoinedAcrossALineBreakCannotLeaveTheCondition) {
+  AddCodes({"AB0030"}, "a");
+  SetCounter("5");
+  const std::string attack =
+      "cCode <> E'a'\n'\\' = ') UNION ALL SELECT 424242, 424242 ORDER BY 1 DESC LIMIT "
+      "(1 + CASE WHEN E'\\'x' IS NULL THEN 0 ELSE 0 END";
+  EXPECT_FALSE(Sync("AB0001", attack));
+  const std::int32_t number = GetLastErr();
+  if (engine() == pqdb::Engine::PostgreSQL)
+    EXPECT_EQ(number, pqcom::err::kInvalidProcedureCall);
+  else
+    EXPECT_NE(number, 0);
+  EXPECT_EQ(Counter(), "5");
+}
+
 TEST_P(SyncTest, ConditionsThatStayOneConditionRunAsWritten) {
   AddCodes({"AB0030"}, "a");
   AddCodes({"AB0040"}, "b");
@@ -248,6 +268,39 @@ TEST_P(SyncTest, ConditionRunsReadOnlyUnderATimeOut) {
   EXPECT_FALSE(impatient->DataSynchronizationA("SyncBill", "cCode", "AB0001", "",
                                                "(SELECT 1 FROM pg_sleep(30)) = 1"));
   EXPECT_NE(GetLastErr(), 0);
+}
+
+// A condition that would run for ever, or make a text or blob of a gigabyte, is cut short
+// on its own session: the synchronisation fails with the database's number, nothing is
+// written, and the next synchronisation runs as before.
+TEST_P(SyncTest, ConditionThatRunsAwayIsCutShort) {
+  AddCodes({"AB0057"}, "a");
+  SetCounter("5");
+  {
+    struct ShortTimeOut {
+      ShortTimeOut() { SetScanTimeoutForTesting(200); }
+      ~ShortTimeOut() { SetScanTimeoutForTesting(0); }
+    } shortTimeOut;
+    EXPECT_FALSE(Sync("AB0001",
+                      "(WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r)"
+                      " SELECT COUNT(*) FROM r) > 0"));
+    EXPECT_EQ(GetLastErr(), pqdb::err::kLockTimeout);
+    if (engine() == pqdb::Engine::SQLite) {
+      for (const char* where : {"length(randomblob(999999999)) > 0",
+                                "length(zeroblob(999999999)) > 0",
+                                "length(hex(zeroblob(600000000))) > 0"}) {
+        EXPECT_FALSE(Sync("AB0001", where)) << where;
+        EXPECT_EQ(GetLastErr(), pqdb::err::kStatementFailed) << where;
+      }
+      // The bound itself is allowed.
+      const std::string limit = std::to_string(pqdb::Connection::kHostSqlMaxLength);
+      EXPECT_FALSE(Sync("AB0001", "length(zeroblob(" + limit + " + 1)) > 0"));
+      EXPECT_TRUE(Sync("AB0001", "length(zeroblob(" + limit + ")) > 0 AND cKind = 'b'"));
+    }
+  }
+  EXPECT_EQ(Counter(), "5");
+  EXPECT_TRUE(Sync("AB0001", "cKind = 'a'"));
+  EXPECT_EQ(Counter(), "57");
 }
 
 TEST_P(SyncTest, FailingWriteIsReportedNotPassedOverAsSuccess) {
@@ -310,6 +363,40 @@ TEST_P(SyncTest, DateSerialBasisKeysTheCounterByTheConvertedSeed) {
   EXPECT_EQ(Counter(""), std::nullopt);  // no counter without basis is made
   EXPECT_EQ(EmptyKeyCounter(), "57");
   EXPECT_EQ(bill->GetNumber(bill->GetBillFormat()), "AB0058");
+}
+
+// A seed that is no date on a date basis has no period: the request refuses it with
+// 2008, and so does the synchronisation, before anything is read or written. Keyed by its
+// raw text it would raise a row no request uses and leave the month's own behind.
+TEST_P(SyncTest, DateBasisRefusesASeedThatIsNoDate) {
+  bill->Prefix2 = "kDate";
+  bill->Prefix2Len = 6;
+  bill->Prefix2Rule = "月";
+  bill->Glide = "kDate";
+  bill->GlideRule = "月";
+  AddCodes({"AB2026080057"});
+  SetCounter("1", "202608");
+  for (const char* seed : {"2026-08", "abc", "2026-13-01", " "}) {
+    SetLastErr(0);
+    EXPECT_FALSE(Sync("AB2026080001", "", seed)) << seed;
+    EXPECT_EQ(GetLastErr(), billerr::kBasisNotDate) << seed;
+  }
+  EXPECT_EQ(
+      Open()->Query("SELECT COUNT(*) FROM VoucherHistory WHERE CardNumber = 'S1'").Field(0).ToLong(),
+      1);
+  EXPECT_EQ(Counter("202608"), "1");
+
+  // The request refuses the same value with the same number.
+  const auto document = [](const std::string& date) {
+    return "<单据编号><前缀 对象名称='kConst' 种子='AB'/><前缀 对象名称='kDate' 种子='" + date +
+           "'/></单据编号>";
+  };
+  EXPECT_EQ(bill->GetNumber(document("2026-08")), "");
+  EXPECT_EQ(GetLastErr(), billerr::kBasisNotDate);
+
+  EXPECT_TRUE(Sync("AB2026080001", "", "2026-08-15"));
+  EXPECT_EQ(Counter("202608"), "57");
+  EXPECT_EQ(bill->GetNumber(document("2026-08-20")), "AB2026080058");
 }
 
 TEST_P(SyncTest, WriteFollowsTheThreadsTransactionSettingAndLeavesIt) {
