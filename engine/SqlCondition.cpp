@@ -91,9 +91,10 @@ bool IsSingleCondition(std::string_view text, pqdb::Engine engine) {
       continue;
     }
     // A number is read without the letters after it: PostgreSQL before version 15 ends
-    // 1E'...' after the 1 and reads E'...' as an escape string (later ones refuse it).
+    // 1E'...' after the 1 and reads E'...' as an escape string, and 1_e'...' after the 1
+    // too, where _e is a name (later versions refuse both).
     if (IsDigit(c) || (c == '.' && IsDigit(next))) {
-      while (i < text.size() && (IsDigit(text[i]) || text[i] == '.' || text[i] == '_')) ++i;
+      while (i < text.size() && (IsDigit(text[i]) || text[i] == '.')) ++i;
       continue;
     }
     switch (c) {

@@ -48,6 +48,7 @@ TEST(SqlCondition, OneConditionOrNot) {
       {"\"x\"E'\\'') OR (1=1 OR '", true, false},
       {"x = 1E'\\'') OR (1=1 OR '", true, false},
       {"x = .5e'\\'') OR (1=1 OR '", true, false},
+      {"x = 1_e'\\') OR (1=1 OR '", false, false},
       // PostgreSQL joins a string to a quoted text after whitespace holding a line break,
       // and reads the second in the first one's mode: after E'...' a backslash escapes.
       {"cCode <> E'a'\n'\\' = ') UNION ALL SELECT 424242, 424242 ORDER BY 1 DESC LIMIT "
