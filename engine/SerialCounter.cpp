@@ -22,13 +22,15 @@ namespace {
 using pqcom::Variant;
 using pqdb::Connection;
 
-// The WHERE condition that names a variant's counter row, with its parameters.
+// The WHERE condition that matches a variant's counter rows, with its parameters, and the
+// text that locks a new key of it.
 struct KeyFilter {
   std::string where;
   std::vector<Variant> params;
+  std::string lockName;
 };
 
-// The row is named in the terms of the counter's unique keys (schema/): a Null basis
+// The rows are matched in the terms of the counter's unique keys (schema/): a Null basis
 // kind or key value is the same key as the empty text, so a row holding a Null cSeed is
 // the empty key's row rather than a row the step cannot see but the key refuses to
 // duplicate. Written as the indexes are, so that a lookup costs one index probe:
@@ -37,45 +39,61 @@ KeyFilter FilterFor(CounterVariant variant, const CounterRule& rule, const std::
                     const pqdb::Dialect& d) {
   const std::string content = d.CaseInsensitive("coalesce(cContent, '')");
   const std::string seed = d.CaseInsensitive("coalesce(cSeed, '')");
+  // The parts of the name are split by a character no rule field holds in practice; two
+  // keys that still ran together would share a lock, which costs a wait, nothing more.
+  const auto name = [](std::initializer_list<std::string> parts) {
+    std::string joined;
+    for (const std::string& part : parts) joined += part + '\x1f';
+    return joined;
+  };
+  const std::string rdType = std::to_string(rule.iIsRdVoucher);
   switch (variant) {
     case CounterVariant::A:
       return {"iRdFlagSeed = ? AND " + content + " = ? AND " + seed + " = ?",
-              {Variant(rule.iIsRdVoucher), Variant(rule.Glide), Variant(key)}};
+              {Variant(rule.iIsRdVoucher), Variant(rule.Glide), Variant(key)},
+              name({"A", rdType, rule.Glide, key})};
     case CounterVariant::B:
-      return {"iRdFlagSeed = ? AND " + content + " = ''", {Variant(rule.iIsRdVoucher)}};
+      return {"iRdFlagSeed = ? AND " + content + " = ''", {Variant(rule.iIsRdVoucher)},
+              name({"B", rdType})};
     case CounterVariant::C:
       return {"CardNumber = ? AND " + content + " = ? AND " + seed + " = ?",
-              {Variant(rule.CardNumber), Variant(rule.Glide), Variant(key)}};
+              {Variant(rule.CardNumber), Variant(rule.Glide), Variant(key)},
+              name({"C", rule.CardNumber, rule.Glide, key})};
     case CounterVariant::D:
       break;
   }
-  return {"CardNumber = ? AND " + content + " = ''", {Variant(rule.CardNumber)}};
+  return {"CardNumber = ? AND " + content + " = ''", {Variant(rule.CardNumber)},
+          name({"D", rule.CardNumber})};
 }
 
-// The INSERT of a new key's row; columns not named stay Null.
-std::pair<std::string, std::vector<Variant>> InsertFor(CounterVariant variant,
+// A SELECT of the counter row among the rows the filter matches (SerialCounter.h): the
+// bill type's own row (iRdFlagSeed Null) before a receive/send row, then the oldest.
+// The sort is over the few rows of one key, which the index probe has found.
+std::string ChosenRow(const KeyFilter& key, const pqdb::Dialect& d, const std::string& columns) {
+  return "SELECT " + columns + " FROM VoucherHistory WHERE " + key.where +
+         " ORDER BY iRdFlagSeed IS NOT NULL, AutoId" + d.Limit1();
+}
+
+// The columns and values of a new key's row; columns not named stay Null.
+std::pair<std::string, std::vector<Variant>> NewRowFor(CounterVariant variant,
                                                         const CounterRule& rule,
                                                         const std::string& key,
                                                         const std::string& number) {
   switch (variant) {
     case CounterVariant::A:
-      return {"INSERT INTO VoucherHistory (CardNumber, iRdFlagSeed, cContent, cContentRule, "
-              "cSeed, cNumber) VALUES (?, ?, ?, ?, ?, ?)",
+      return {"CardNumber, iRdFlagSeed, cContent, cContentRule, cSeed, cNumber",
               {Variant(rule.CardNumber), Variant(rule.iIsRdVoucher), Variant(rule.Glide),
                Variant(rule.GlideRule), Variant(key), Variant(number)}};
     case CounterVariant::B:
-      return {"INSERT INTO VoucherHistory (iRdFlagSeed, cNumber) VALUES (?, ?)",
-              {Variant(rule.iIsRdVoucher), Variant(number)}};
+      return {"iRdFlagSeed, cNumber", {Variant(rule.iIsRdVoucher), Variant(number)}};
     case CounterVariant::C:
-      return {"INSERT INTO VoucherHistory (CardNumber, cContent, cContentRule, cSeed, cNumber) "
-              "VALUES (?, ?, ?, ?, ?)",
+      return {"CardNumber, cContent, cContentRule, cSeed, cNumber",
               {Variant(rule.CardNumber), Variant(rule.Glide), Variant(rule.GlideRule),
                Variant(key), Variant(number)}};
     case CounterVariant::D:
       break;
   }
-  return {"INSERT INTO VoucherHistory (CardNumber, cNumber) VALUES (?, ?)",
-          {Variant(rule.CardNumber), Variant(number)}};
+  return {"CardNumber, cNumber", {Variant(rule.CardNumber), Variant(number)}};
 }
 
 // A begun transaction is closed whatever happened; a rollback that fails leaves the
@@ -135,8 +153,8 @@ constexpr bool PauseRequested() { return false; }
 // How a part of an attempt ended.
 enum class Result { Done, Lost, Failed };
 
-// The saving step's one statement for an existing row: advances the row's number, or
-// raises it to the given number when it is below, and returns the number written;
+// The saving step's one statement for an existing row: advances the chosen row's number,
+// or raises it to the given number when it is below, and returns the number written;
 // nothing when no row changed (no row, a number only the engine's reading takes, such as
 // "41.0", or a row at or above the given number). The row is locked only for the
 // statement; a concurrent one waits and then works on the number this one wrote.
@@ -156,36 +174,98 @@ std::optional<std::string> AdvanceInOneStatement(Connection& cn, const KeyFilter
   }
   params.insert(params.end(), key.params.begin(), key.params.end());
   if (given) params.emplace_back(givenNumber);
-  pqdb::Recordset written = cn.Query("UPDATE VoucherHistory SET cNumber = " + value + " WHERE " +
-                                         key.where + " AND " + condition + " RETURNING cNumber",
-                                     params);
+  pqdb::Recordset written =
+      cn.Query("UPDATE VoucherHistory SET cNumber = " + value + " WHERE AutoId = (" +
+                   ChosenRow(key, d, "AutoId") + ") AND " + condition + " RETURNING cNumber",
+               params);
   if (written.IsEOF()) return std::nullopt;
   return written.Field(0).ToTextOr();
 }
 
+// Advisory locks of first rows on PostgreSQL: a class number of this step's own (other
+// users of the server's advisory locks have other numbers), and the key's name hashed by
+// the server in lower case, as citext compares, so that two spellings of one key that
+// the table takes for one share a lock.
+constexpr char kNewKeyLockArgs[] = "(1346912587, hashtext(lower(CAST(? AS TEXT))))";
+
+// While it lives, no other step inserts the first row of the key, so a first row is
+// inserted only where a check under the lock found none, whether or not the account
+// holds the counter's unique keys (an account made elsewhere, or one whose index is being
+// rebuilt, may lack them). SQLite needs nothing here: the insert is one statement, which
+// holds the database's write lock from its check to its write (and a step with a
+// transaction of its own holds that lock from its start). On PostgreSQL an advisory lock
+// on the key: in a transaction of the step's own, one that ends with it; under the
+// no-transaction setting, which forbids that transaction, a session lock released as
+// soon as the insert has committed by itself. A session whose release did not succeed is
+// closed rather than handed to a later user with the lock still held.
+class NewKeyLock {
+ public:
+  NewKeyLock(Connection& cn, const KeyFilter& key, bool inTransaction) : cn_(cn) {
+    if (cn.dialect().engine() != pqdb::Engine::PostgreSQL) return;
+    name_ = key.lockName;
+    if (inTransaction) {
+      cn.Execute(std::string("SELECT pg_advisory_xact_lock") + kNewKeyLockArgs, {Variant(name_)});
+      return;
+    }
+    cn.Execute(std::string("SELECT pg_advisory_lock") + kNewKeyLockArgs, {Variant(name_)});
+    session_ = true;
+  }
+  ~NewKeyLock() {
+    if (!session_) return;
+    try {
+      pqdb::Recordset rs =
+          cn_.Query(std::string("SELECT CAST(pg_advisory_unlock") + kNewKeyLockArgs +
+                        " AS INTEGER) AS released",
+                    {Variant(name_)});
+      if (!rs.IsEOF() && rs.Field(0).ToLong() == 1) return;
+    } catch (...) {
+    }
+    cn_.CloseAfterUse();
+  }
+  NewKeyLock(const NewKeyLock&) = delete;
+  NewKeyLock& operator=(const NewKeyLock&) = delete;
+
+ private:
+  Connection& cn_;
+  std::string name_;
+  bool session_ = false;
+};
+
 // No row for the key: a saving step makes it, with the given number or StartNumber.
+// inTransaction tells whether the step runs in a transaction of its own.
 Result NewKey(Connection& cn, CounterVariant variant, const CounterRule& rule,
-              const std::string& keyValue, bool bSave, const std::string& givenNumber,
-              std::string* serial) {
+              const KeyFilter& key, const std::string& keyValue, bool bSave,
+              const std::string& givenNumber, bool inTransaction, std::string* serial) {
   // A row made with a number the next step could not read would fail that key for good;
   // a start number that is none fails this step instead, before anything is written,
   // unless a given number stands in for it.
   const std::optional<std::string> start = ReadCounterNumber(rule.StartNumber);
   if (!start && (!bSave || givenNumber.empty())) return Result::Failed;
   if (bSave) {
-    auto [insert, params] =
-        InsertFor(variant, rule, keyValue, givenNumber.empty() ? *start : givenNumber);
-    // A concurrent first request made the row meanwhile: read it again and advance it.
-    if (cn.Execute(insert + " ON CONFLICT DO NOTHING", params) == 0) return Result::Lost;
+    auto [columns, params] =
+        NewRowFor(variant, rule, keyValue, givenNumber.empty() ? *start : givenNumber);
+    std::string marks;
+    for (std::size_t i = 0; i < params.size(); ++i) marks += i == 0 ? "?" : ", ?";
+    params.insert(params.end(), key.params.begin(), key.params.end());
+    const NewKeyLock lock(cn, key, inTransaction);
+    // The unique key, where the account has it, stays a second guard. Either way a row
+    // that a concurrent first request made meanwhile is read again and advanced.
+    if (cn.Execute("INSERT INTO VoucherHistory (" + columns + ") SELECT " + marks +
+                       " WHERE NOT EXISTS (SELECT 1 FROM VoucherHistory WHERE " + key.where +
+                       ") ON CONFLICT DO NOTHING",
+                   params) == 0)
+      return Result::Lost;
   }
   *serial = start ? *start : givenNumber;
   return Result::Done;
 }
 
-// The row's stored number, read by the engine: a preview shows the next one, a saving
-// step writes it by compare-and-set (named by its key and the text that was read).
-Result Advance(Connection& cn, const KeyFilter& key, const Variant& stored, bool bSave,
-               const std::string& givenNumber, std::string* serial) {
+// The chosen row's stored number, read by the engine: a preview shows the next one, a
+// saving step writes it by compare-and-set (the row named by its AutoId, its key and the
+// text that was read).
+Result Advance(Connection& cn, const KeyFilter& key, const Variant& autoId,
+               const Variant& stored, bool bSave, const std::string& givenNumber,
+               std::string* serial) {
   // A Null number is no number: the step fails rather than make a second row.
   if (stored.IsNull()) return Result::Failed;
   const std::string read = stored.ToTextOr();
@@ -202,11 +282,12 @@ Result Advance(Connection& cn, const KeyFilter& key, const Variant& stored, bool
     *serial = *current;
     return Result::Done;
   }
-  std::vector<Variant> params{Variant(number)};
+  std::vector<Variant> params{Variant(number), autoId};
   params.insert(params.end(), key.params.begin(), key.params.end());
   params.emplace_back(read);
   // No row changed: another step advanced the counter after our read.
-  if (cn.Execute("UPDATE VoucherHistory SET cNumber = ? WHERE " + key.where + " AND cNumber = ?",
+  if (cn.Execute("UPDATE VoucherHistory SET cNumber = ? WHERE AutoId = ? AND " + key.where +
+                     " AND cNumber = ?",
                  params) == 0)
     return Result::Lost;
   *serial = number;
@@ -277,7 +358,7 @@ SerialCounter::Outcome SerialCounter::Attempt(const std::string& keyValue, bool 
     // one statement, on both engines.
     const bool lockedRead = bSave && !withOutMTS && d.engine() == pqdb::Engine::SQLite;
     // A test that pauses a step before its commit needs a commit to pause before.
-    const bool begun = lockedRead || (bSave && !withOutMTS && PauseRequested());
+    bool begun = lockedRead || (bSave && !withOutMTS && PauseRequested());
     if (begun) cn->BeginTrans(pqdb::TransactionIntent::Write);
 
     // An empty key value is a key like any other: a new row holds '' in cSeed.
@@ -287,15 +368,23 @@ SerialCounter::Outcome SerialCounter::Attempt(const std::string& keyValue, bool 
     if (written) {
       *serial = *written;
     } else {
-      std::string select = "SELECT cNumber FROM VoucherHistory WHERE " + key.where;
-      if (lockedRead) select += d.ForUpdate();
-      pqdb::Recordset rs = cn->Query(select, key.params);
+      pqdb::Recordset rs = cn->Query(ChosenRow(key, d, "AutoId, cNumber"), key.params);
 #ifdef PQ_TEST_HOOKS
       if (bSave) CallStepHook(CounterHookPoint::AfterRead);
 #endif
-      const Result result =
-          rs.IsEOF() ? NewKey(*cn, variant_, rule_, keyValue, bSave, givenNumber, serial)
-                     : Advance(*cn, key, rs.Field("cNumber"), bSave, givenNumber, serial);
+      Result result = Result::Failed;
+      if (!rs.IsEOF()) {
+        result = Advance(*cn, key, rs.Field("AutoId"), rs.Field("cNumber"), bSave, givenNumber,
+                         serial);
+      } else {
+        // A first row is made in a transaction of the step's own unless the setting
+        // forbids one: the lock that keeps a second first row out then ends with it.
+        if (bSave && !withOutMTS && !begun) {
+          cn->BeginTrans(pqdb::TransactionIntent::Write);
+          begun = true;
+        }
+        result = NewKey(*cn, variant_, rule_, key, keyValue, bSave, givenNumber, begun, serial);
+      }
       if (result != Result::Done) {
         RollbackQuietly(cn.get());
         return result == Result::Lost ? Outcome::Lost : Outcome::Failed;

@@ -4,22 +4,39 @@
 // nothing written) or issues it (the row created or advanced). Stored, start and given
 // numbers are read by engine/CounterNumber.h alone.
 //
+// The counter row: the filter of a variant (below) can match more than one row. A
+// bill-type counter matches the receive/send rows made for its card, basis kind and key
+// too, and both can exist (the two unique keys are partial, so a rule switched from one
+// kind to the other and back leaves both); an account without the unique keys may hold
+// two rows of one key. The counter is then the bill type's own row (iRdFlagSeed Null)
+// before a receive/send row, and of those the oldest (lowest AutoId); for a receive/send
+// counter, the oldest. Every statement of a step names that one row, in both forms below
+// and on both engines, so a step advances exactly one row and a preview shows its next
+// number.
+//
 // Contract of a saving step:
 //  - the number it returns is stored: it is returned only after the write (and, in a
 //    transaction of its own, the commit) has succeeded;
 //  - no two saving steps for one counter key return the same number. Two forms:
 //    * SQLite with a transaction of the step's own (the no-transaction setting off): the
 //      database's write lock is taken at the start (one writer at a time, so this costs
-//      nothing more), the row read and advanced by compare-and-set (key columns and the
-//      number that was read), then committed;
+//      nothing more), the row read and advanced by compare-and-set (its AutoId, key
+//      columns and the number that was read), then committed;
 //    * otherwise (PostgreSQL always; SQLite with the setting on): a single UPDATE that
-//      computes the next number itself and returns it. It is a transaction of its own,
-//      as atomic as a locked read and its write, in one round trip. Only when it changes
-//      no row does the step read the row (no row: a new key; a number only the engine
-//      reads, such as "41.0") and write by compare-and-set.
-//    A new key's row is inserted under the database's unique key of the counter (ON
-//    CONFLICT DO NOTHING). A step that loses a race is rolled back and tried again, a
-//    bounded number of times, and then fails;
+//      chooses the row, computes the next number itself and returns it. It is a
+//      transaction of its own, as atomic as a locked read and its write, in one round
+//      trip. Only when it changes no row does the step read the row (no row: a new key;
+//      a number only the engine reads, such as "41.0") and write by compare-and-set.
+//    A new key's first row is inserted only where a check under a lock that needs no
+//    index finds no row of the key, so that an account without the counter's unique keys
+//    gets one row per key as well: on SQLite the database's write lock (the insert is
+//    one statement, and the step with a transaction of its own holds the lock from its
+//    start); on PostgreSQL an advisory lock on the key, ending with a transaction the
+//    step begins for the insert, or, under the no-transaction setting, a session lock
+//    released right after the insert (a session whose release fails is closed, not
+//    pooled). The unique key, where the account has it, is a second guard (ON CONFLICT
+//    DO NOTHING). A step that loses a race is rolled back and tried again, a bounded
+//    number of times, and then fails;
 //  - a given number only ever raises a counter: it is written only over a lower number
 //    (the number read under the write lock, a condition of the single UPDATE, or the
 //    number a compare-and-set names), so a counter that concurrent steps advanced past
@@ -28,8 +45,8 @@
 //  - a failure leaves nothing behind: a begun transaction is rolled back and a
 //    connection whose transaction could not be closed is not given back to the pool.
 //
-// Every value is a bound parameter: the receive/send type as a 32-bit number, every other
-// value as text.
+// Every value is a bound parameter: the receive/send type as a 32-bit number, a row's
+// AutoId as it was read, every other value as text.
 #pragma once
 #include <cstdint>
 #include <optional>

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <latch>
 #include <map>
 #include <set>
@@ -75,25 +76,9 @@ std::string Description(const std::string& value) {
   return "<单据编号><前缀 对象名称='cDept' 种子='" + value + "'/></单据编号>";
 }
 
-class ConcurrentRequests : public countertest::BareAccountTest {
+class ConcurrentRequests : public countertest::DepartmentRuleTest {
  protected:
-  void SetUp() override {
-    countertest::BareAccountTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    auto db = Open();
-    countertest::InsertRule(*db, "01");
-    countertest::InsertKind(*db, "01", "cDept", 4);
-  }
-
-  void UseCounters(const Counters& c) {
-    auto db = Open();
-    db->Execute("DELETE FROM VoucherHistory");
-    db->Execute(
-        "UPDATE VoucherNumber SET Prefix1 = 'cDept', Prefix1Len = 4, GlideLen = ?, "
-        "Glide = ?, bRdFlag = ?, iIsRdVoucher = 3 WHERE CardNumber = '01'",
-        {Variant(kSerialLen), Variant(c.basis ? "cDept" : ""),
-         Variant(std::int32_t{c.rdFlag ? 1 : 0})});
-  }
+  void UseCounters(const Counters& c) { UseDepartmentRule(c.basis, c.rdFlag, kSerialLen); }
 
   // Every code of a run is distinct and well formed, and per key the serials are exactly
   // 1..n and the counter row holds n.
@@ -232,31 +217,88 @@ class ConcurrentProcesses : public ConcurrentRequests {
     pqtest::RemoveTree(dir_);
     ConcurrentRequests::TearDown();
   }
+
+  // `count` clients on bill type 01, each making `requests` requests through `mode(p)`
+  // with a new key every keyEvery requests; `started` runs once all are started. Returns
+  // the codes of all, once every client has ended by itself.
+  std::vector<std::string> RunClients(int count, int requests, int keyEvery,
+                                      const std::function<const char*(int)>& mode,
+                                      const std::vector<std::string>& env = {},
+                                      const std::function<void()>& started = nullptr) {
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int p = 0; p < count; ++p)
+      clients.push_back(std::make_unique<Client>(
+          dir_ + "/out" + std::to_string(p),
+          std::vector<std::string>{connectString(), "01", std::to_string(requests), mode(p),
+                                   std::to_string(keyEvery)},
+          env));
+    if (started) started();
+    std::vector<std::string> codes;
+    for (int p = 0; p < count; ++p) {
+      EXPECT_TRUE(clients[p]->started());
+      EXPECT_EQ(clients[p]->Wait(), 0) << "client " << p;
+      for (const std::string& code : ReadLines(dir_ + "/out" + std::to_string(p)))
+        codes.push_back(code);
+    }
+    EXPECT_EQ(codes.size(), static_cast<std::size_t>(count * requests));
+    return codes;
+  }
+
   std::string dir_;
 };
 
 // Processes through GetNumber and through GetNumberWithOutMTS at once, on new keys.
 TEST_P(ConcurrentProcesses, ProcessesBothWays) {
   UseCounters(kCounters[1]);
-  std::vector<std::unique_ptr<Client>> clients;
-  for (int p = 0; p < kProcesses; ++p)
-    clients.push_back(std::make_unique<Client>(
-        dir_ + "/out" + std::to_string(p),
-        std::vector<std::string>{connectString(), "01", std::to_string(kRequests),
-                                 WithOutMTSFor(Mode::Mixed, p) ? "nomts" : "mts",
-                                 std::to_string(kKeyEvery)}));
-  std::vector<std::string> codes;
-  for (int p = 0; p < kProcesses; ++p) {
-    ASSERT_TRUE(clients[p]->started());
-    EXPECT_EQ(clients[p]->Wait(), 0) << "client " << p;
-    for (const std::string& code : ReadLines(dir_ + "/out" + std::to_string(p)))
-      codes.push_back(code);
-  }
-  EXPECT_EQ(codes.size(), static_cast<std::size_t>(kProcesses * kRequests));
-  ExpectNoDuplicatesAndNoGaps(codes);
+  ExpectNoDuplicatesAndNoGaps(RunClients(kProcesses, kRequests, kKeyEvery, [](int p) {
+    return WithOutMTSFor(Mode::Mixed, p) ? "nomts" : "mts";
+  }));
 }
 
 #ifdef PQ_TEST_HOOKS
+// An account without the counter's unique keys (made elsewhere, or with an index being
+// rebuilt): many processes meet at each of a run of new keys, every one of them finding
+// the key without a row (each waits a moment after its read), and still one row is made
+// per key and no code is issued twice. Through each call on its own, the one on a
+// bill type's keys, the other on a receive/send type's.
+TEST_P(ConcurrentProcesses, NewKeysWithoutTheUniqueKeys) {
+  constexpr int kMany = 10;
+  constexpr int kNewKeys = 8;
+  {
+    auto db = Open();
+    db->Execute("DROP INDEX VoucherHistory_BillKey");
+    db->Execute("DROP INDEX VoucherHistory_RdKey");
+  }
+  struct Run {
+    const char* mode;
+    const Counters& counters;
+  };
+  for (const auto& [mode, c] : {Run{"mts", kCounters[1]}, Run{"nomts", kCounters[3]}}) {
+    SCOPED_TRACE(std::string(c.what) + ", " + mode);
+    UseCounters(c);
+    // A step that reads under SQLite's write lock lets no other step in meanwhile, so a
+    // pause there would only make the run slower.
+    const bool locked = engine() == pqdb::Engine::SQLite && std::string(mode) == "mts";
+    const std::string pause = std::string("PQ_TEST_READ_PAUSE_MS=") + (locked ? "0" : "10");
+    const std::string start = dir_ + "/start-" + mode;
+    // Once every client has made its first connection, all begin at once.
+    const auto ready = [&] {
+      int n = 0;
+      for (const auto& entry : std::filesystem::directory_iterator(dir_))
+        n += entry.path().filename().string().rfind("start-" + std::string(mode) + ".", 0) == 0;
+      return n;
+    };
+    const auto startAll = [&] {
+      for (int i = 0; i < 60000 && ready() < kMany; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      EXPECT_EQ(ready(), kMany);
+      std::ofstream(start).put('\n');
+    };
+    ExpectNoDuplicatesAndNoGaps(RunClients(kMany, kNewKeys, 1, [mode](int) { return mode; },
+                                           {pause, "PQ_TEST_START=" + start}, startAll));
+  }
+}
+
 // A client paused between its write and its commit, then killed. Through GetNumber it
 // holds the counter's lock: a preview meanwhile does not wait for it, and afterwards the
 // counter continues from the last committed number, as if the killed request had never

@@ -90,6 +90,30 @@ inline void InsertKind(pqdb::Connection& db, const std::string& card, const std:
           {"cArchName", archive.empty() ? Variant::Null() : Variant(archive)}});
 }
 
+// Bill type 01 with one prefix, the department value of the document (a kind without
+// conversion of its own), four characters of it and a serial of serialLen.
+class DepartmentRuleTest : public BareAccountTest {
+ protected:
+  void SetUp() override {
+    BareAccountTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    auto db = Open();
+    InsertRule(*db, "01");
+    InsertKind(*db, "01", "cDept", 4);
+  }
+
+  // The rule counts per department value when that is the serial basis, and with
+  // receive/send serials in the rows of receive/send type 3. The counters start afresh.
+  void UseDepartmentRule(bool basis, bool rdFlag, std::int32_t serialLen = 4) {
+    auto db = Open();
+    db->Execute("DELETE FROM VoucherHistory");
+    db->Execute(
+        "UPDATE VoucherNumber SET Prefix1 = 'cDept', Prefix1Len = 4, GlideLen = ?, "
+        "Glide = ?, bRdFlag = ?, iIsRdVoucher = 3 WHERE CardNumber = '01'",
+        {Variant(serialLen), Variant(basis ? "cDept" : ""), Variant(std::int32_t{rdFlag ? 1 : 0})});
+  }
+};
+
 inline void InsertContrapose(pqdb::Connection& db, const std::string& key,
                              const std::string& seed, const std::string& code) {
   Insert(db, "VoucherContrapose",

@@ -136,7 +136,8 @@ class RequestPlans : public pqtest::AccountTest {
   bool ReadsWhole(const std::vector<std::string>& plan) {
     for (const std::string& line : plan) {
       if (engine() == pqdb::Engine::SQLite) {
-        if (line.rfind("SCAN ", 0) == 0) return true;
+        // The one row of an INSERT ... SELECT without a table is no table.
+        if (line.rfind("SCAN ", 0) == 0 && line != "SCAN CONSTANT ROW") return true;
         continue;
       }
       if (line.find("Seq Scan") != std::string::npos) return true;
