@@ -42,6 +42,7 @@ frmSeedWindow& frmSeed::Loaded() {
 void frmSeed::ShowModal() {
   Loaded();
   bOK = false;
+  window_->SelectNumber();
   window_->ShowModal();
   // Closed by its close box: the window has unloaded itself and can go now.
   if (!loaded_) window_.reset();
@@ -50,6 +51,7 @@ void frmSeed::ShowModal() {
 void frmSeed::Show() {
   Loaded();
   bOK = false;
+  window_->SelectNumber();
   window_->Show();
 }
 
@@ -91,7 +93,8 @@ void frmSeed::InitCaptions() {
 void frmSeed::Command1_Click() {
   frmSeedWindow& w = *window_;
   const std::string text = w.txtSeed.Text();
-  if (const NumberRefusal refusal = CounterNumberRefusal(text)) {
+  // The box is as long as the counter's serial: the widest number it takes.
+  if (const NumberRefusal refusal = CounterNumberRefusal(text, w.txtSeed.MaxLength())) {
     Step([&] { ShowNumberRefusal(refusal); });
     return;
   }

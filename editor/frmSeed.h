@@ -7,9 +7,11 @@
 // outlives the window.
 //
 // OK accepts only a number the serial counter can go on from (CounterNumberInput.h): an
-// empty text, a text that is no whole number and a number below zero are refused, each
-// with its message, and the dialog stays open. OK is the default button (Enter), Esc
-// cancels.
+// empty text, a text that is no whole number, a number below zero and one wider than the
+// box's maximum length are refused, each with its message, and the dialog stays open.
+// Whoever puts a counter's number into txtSeed gives the box the counter's serial length
+// as its maximum length (kMaxCounterDigits until then). The dialog shows with the number
+// selected, so typing replaces it. OK is the default button (Enter), Esc cancels.
 #pragma once
 #include <cstdint>
 #include <memory>

@@ -4,8 +4,11 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "engine/CounterNumber.h"
 
 using namespace pqui;
 
@@ -55,13 +58,19 @@ frmSeedWindow::frmSeedWindow()
       Command1(this, "确定(&O)"),
       Command2(this, "取消(&C)"),
       keyPreview_(new KeyPreview(this)) {
-  txtSeed.SetMaxLength(10);
+  txtSeed.SetMaxLength(static_cast<std::int32_t>(kMaxCounterDigits));
   txtSeed.SetExcludedChars(pqui::kEditExcludedChars);
   dialog()->installEventFilter(keyPreview_);
   LayOut();
 }
 
 frmSeedWindow::~frmSeedWindow() = default;
+
+void frmSeedWindow::SelectNumber() {
+  // The focus a hidden window's widget takes is the one it has when the window shows.
+  txtSeed.lineEdit()->setFocus(Qt::OtherFocusReason);
+  txtSeed.lineEdit()->selectAll();
+}
 
 void frmSeedWindow::LayOut() {
   QDialog* dlg = dialog();

@@ -18,7 +18,7 @@ class frmSeedWindow : public pqui::Form {
 
   pqui::PqFrmCaption PqFrmCaptionMgr;
   pqui::PqLabel Label1;
-  pqui::PQEDIT txtSeed;  // at most 10 characters
+  pqui::PQEDIT txtSeed;  // at most the serial's length, kMaxCounterDigits at first
   pqui::PqCommandButton Command1;  // OK
   pqui::PqCommandButton Command2;  // Cancel
 
@@ -27,6 +27,10 @@ class frmSeedWindow : public pqui::Form {
   // KeyCode to 0 has taken the key: the window does not see it (Esc then does not close
   // the window).
   std::function<void(std::int16_t& KeyCode, std::int16_t Shift)> KeyDown;
+
+  // Gives txtSeed the focus with its whole text selected, so that typing replaces it;
+  // called before the window shows.
+  void SelectNumber();
 
  private:
   class KeyPreview;

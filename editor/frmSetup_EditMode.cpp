@@ -292,14 +292,11 @@ void frmSetup::tblMain_ButtonClick(pqui::Button& Button) {
   const std::int32_t n = len[3];
   if (n <= 0) return Refuse("Jx.AA.VCHBILL.015", {}, pqui::kMsgCritical, "Jx.AA.VCHBILL.003");
   if (n > kMaxSerialLength) return Refuse("Jx.AA.VCHBILL.016", {}, pqui::kMsgCritical, "Jx.AA.VCHBILL.003");
-  // A start value the counter could not go on from would make every request of a new
-  // counter key fail.
+  // A start value the counter could not go on from, or wider than the serial, would make
+  // every request of a new counter key fail.
   NumberRefusal startRefusal;
-  Step([&] { startRefusal = StartValueRefusal(w.txtStart.Text()); });
-  if (startRefusal) {
-    Step([&] { ShowNumberRefusal(startRefusal); });
-    return;
-  }
+  Step([&] { startRefusal = StartValueRefusal(w.txtStart.Text(), n); });
+  if (startRefusal) return Refuse(startRefusal.key, startRefusal.args, pqui::kMsgCritical, "Jx.AA.VCHBILL.003");
   bool fullyManual = false;
   Step([&] { fullyManual = w.chkAllowHand.Value() == 1; });
   if (n < kShortSerialLength && !fullyManual) {

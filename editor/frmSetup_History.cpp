@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "editor/frmSeed.h"
+#include "editor/CounterNumberInput.h"
 #include "editor/EditorSteps.h"
 #include "editor/frmSeedWindow.h"
 #include "editor/frmSetup.h"
@@ -85,6 +86,7 @@ void frmSetup::lvwNumber_ItemClick(pqui::ListItem& Item) {
   } unloadAtEnd{*seed};
 
   Step([&] { seed->Loaded().txtSeed.SetText(Item.SubItems(kNumberColumn)); });
+  Step([&] { seed->Loaded().txtSeed.SetMaxLength(CounterSerialLength(strConnect, Item.Tag())); });
   Step([&] { seed->ShowModal(); });
   if (!seed->bOK || !seed->window()) return;
 

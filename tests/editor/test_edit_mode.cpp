@@ -235,6 +235,9 @@ struct SaveCheck {
 
 class EditModeSaveCheck : public EditMode, public ::testing::WithParamInterface<SaveCheck> {};
 
+// The sample's serial length is 4.
+const char kStartRange[] = "host\t16\t错误\t起始值必须是0到9999之间的整数";
+
 TEST_P(EditModeSaveCheck, ARefusedRuleKeepsTheEditAndIsNotStored) {
   const SaveCheck& c = GetParam();
   Show();
@@ -283,10 +286,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "host\t16\t错误\t前缀3的长度不为0,请修改前缀长度或选择一个前缀!"},
         SaveCheck{"SerialNegative", {nullptr, nullptr, nullptr, "-1"}, nullptr, false,
                   "host\t16\t错误\t流水依据的长度不能为0\\n\\n请请核查后再试"},
-        SaveCheck{"StartBelowZero", {}, nullptr, false, "host\t64\t提示\t流水号不能小于0", "-5"},
-        SaveCheck{"StartRoundedBelowZero", {}, nullptr, false, "host\t64\t提示\t流水号不能小于0", "-1.5"},
-        SaveCheck{"StartBeyond32Bits", {}, nullptr, false,
-                  "host\t64\t提示\t流水号必须是0到2147483647之间的整数", "9999999999"}),
+        // A start value is a whole number from 0 to the serial's nines, within the stored
+        // 32 bits: a wider one would fail every new counter key with 2006.
+        SaveCheck{"StartBelowZero", {}, nullptr, false, kStartRange, "-5"},
+        SaveCheck{"StartRoundedBelowZero", {}, nullptr, false, kStartRange, "-1.5"},
+        SaveCheck{"StartBeyond32Bits", {nullptr, nullptr, nullptr, "12"}, nullptr, false,
+                  "host\t16\t错误\t起始值必须是0到2147483647之间的整数", "9999999999"},
+        SaveCheck{"StartWiderThanTheSerial", {nullptr, nullptr, nullptr, "4"}, nullptr, false, kStartRange, "123456"},
+        SaveCheck{"StartWiderThanTheSerialWithLeadingZeros", {}, nullptr, false, kStartRange, "0010000"},
+        SaveCheck{"StartNoNumber", {}, nullptr, false, kStartRange, "abc"},
+        SaveCheck{"StartEmpty", {}, nullptr, false, kStartRange, ""},
+        SaveCheck{"StartWithAFraction", {}, nullptr, false, kStartRange, "3.0"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(EditMode, AConstantOfTwoDoubleByteCharactersTakesFourAndASerialOf20Passes) {
@@ -300,6 +310,20 @@ TEST_F(EditMode, AConstantOfTwoDoubleByteCharactersTakesFourAndASerialOf20Passes
   EXPECT_TRUE(Messages().empty());
   EXPECT_EQ(Stored("88", "Prefix3Rule"), "中文");
   EXPECT_EQ(Stored("88", "GlideLen"), "20");
+}
+
+TEST_F(EditMode, AStartValueAsWideAsTheSerialIsStoredAsItsNumber) {
+  Show();
+  OpenBill("88");
+  for (const auto& [start, stored] : {std::pair{"9999", "9999"}, std::pair{" 0012 ", "12"}}) {
+    SCOPED_TRACE(start);
+    Press("modify");
+    w->txtStart.SetText(start);
+    Press("save");
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_FALSE(Editing());
+    EXPECT_EQ(Stored("88", "iStartNumber"), stored);
+  }
 }
 
 TEST_F(EditMode, ARemoteNumberMustBeTwoLongAndIsToldAsInformation) {

@@ -260,8 +260,9 @@ TEST_P(RefusedNumber, IsNamedAndKeepsTheDialogOpen) {
 }
 
 // Every number the counter could not go on from is refused, each with what is wrong with
-// it: the counter reads its number back on each request for the key.
-const std::string kNoWholeNumber = "流水号必须是0到999999999999999999之间的整数";
+// it: the counter reads its number back on each request for the key. The purchase order's
+// serial has 4 digits: a wider number would fail every request with 2006.
+const std::string kNoWholeNumber = "流水号必须是0到9999之间的整数";
 INSTANTIATE_TEST_SUITE_P(Table, RefusedNumber,
                          ::testing::Values(RefusedCase{"", "流水号不能为空"}, RefusedCase{"-1", "流水号不能小于0"},
                                            RefusedCase{" -12 ", "流水号不能小于0"},
@@ -269,7 +270,10 @@ INSTANTIATE_TEST_SUITE_P(Table, RefusedNumber,
                                            RefusedCase{"+5", kNoWholeNumber}, RefusedCase{"1e3", kNoWholeNumber},
                                            RefusedCase{"1,000", kNoWholeNumber}, RefusedCase{"abc", kNoWholeNumber},
                                            RefusedCase{"-", kNoWholeNumber}, RefusedCase{"  ", kNoWholeNumber},
-                                           RefusedCase{"1234567890123456789", kNoWholeNumber}));
+                                           RefusedCase{"1234567890123456789", kNoWholeNumber},
+                                           RefusedCase{"10000", kNoWholeNumber},
+                                           RefusedCase{"1234567890", kNoWholeNumber},
+                                           RefusedCase{"0010000", kNoWholeNumber}));
 
 struct AcceptedCase {
   std::string typed, stored, next;
@@ -300,8 +304,51 @@ TEST_P(AcceptedNumber, IsStoredAsTypedAndTheCounterGoesOnFromIt) {
 INSTANTIATE_TEST_SUITE_P(Table, AcceptedNumber,
                          ::testing::Values(AcceptedCase{"0", "0", "1"}, AcceptedCase{"007", "007", "8"},
                                            AcceptedCase{" 12 ", " 12 ", "13"},
-                                           AcceptedCase{"1234567890", "1234567890", "1234567891"},
+                                           AcceptedCase{"9999", "9999", "10000"},
+                                           AcceptedCase{"0009999", "0009999", "10000"},
                                            AcceptedCase{"-0", "0", "1"}, AcceptedCase{"-00", "00", "1"}));
+
+TEST_F(NumberHistory, TheDialogOpensWithTheNumberSelectedInABoxAsLongAsTheSerial) {
+  frmSetupWindow& w = ShowDialog();
+  ListItem& row = PurchaseOrderCounter(w);
+  std::string selected;
+  int maxLength = 0;
+  bool focused = false;
+  WhenSeedShows([&](frmSeedWindow& seed) {
+    QLineEdit* box = seed.txtSeed.lineEdit();
+    selected = box->selectedText().toStdString();
+    focused = seed.dialog()->focusWidget() == box;
+    maxLength = seed.txtSeed.MaxLength();
+    QTest::keyClicks(box, "57");
+    seed.Command1.button()->click();
+  });
+  ClickRow(w.lvwNumber, row);
+  EXPECT_EQ(selected, "41");
+  EXPECT_TRUE(focused) << "the box is the focus of the dialog";
+  EXPECT_EQ(maxLength, 4);
+  EXPECT_EQ(StoredNumber(*Open(), row.Tag()), "57") << "typing replaced the number";
+}
+
+// A counter per receive/send type is stepped by every bill type that counts so: its
+// number must fit the narrowest of their serials.
+TEST_F(NumberHistory, ASharedCounterTakesTheNarrowestSerialOfItsBillTypes) {
+  Open()->Execute(
+      "INSERT INTO VoucherNumber (CardNumber, CardName, AppName, bRdFlag, iIsRdVoucher, Glide, GlideLen)"
+      " VALUES ('25', '其他入库单', '库存管理', 1, 1, '', 3)");
+  frmSetupWindow& w = ShowDialog();
+  ClickNode(w.tvwNumber, w.tvwNumber.Item("Root"));
+  ASSERT_EQ(Rows(w.lvwNumber), Texts{"收||||12"});
+  int maxLength = 0;
+  WhenSeedShows([&](frmSeedWindow& seed) {
+    maxLength = seed.txtSeed.MaxLength();
+    seed.txtSeed.SetText("1000");
+    seed.Command1.button()->click();
+  });
+  ClickRow(w.lvwNumber, w.lvwNumber.ListItems(1));
+  EXPECT_EQ(maxLength, 3);
+  EXPECT_EQ(editortest::MessageBoxLines(msgLog), Texts{"host\t64\t提示\t流水号必须是0到999之间的整数"});
+  EXPECT_EQ(StoredNumber(*Open(), w.lvwNumber.ListItems(1).Tag()), "12");
+}
 
 TEST_F(NumberHistory, AFailedUpdateLeavesTheNewNumberInTheListOnly) {
   frmSetupWindow& w = ShowDialog();
@@ -357,11 +404,14 @@ TEST_P(NumberHistoryOnEngines, ListAndCorrectACounter) {
   ClickNode(w.tvwNumber, w.tvwNumber.Item("T17"));
   ASSERT_EQ(Rows(w.lvwNumber), Texts{"无|dDate|年月|202601|3"});
 
-  WhenSeedShows([](frmSeedWindow& seed) {
+  int maxLength = 0;
+  WhenSeedShows([&](frmSeedWindow& seed) {
+    maxLength = seed.txtSeed.MaxLength();
     seed.txtSeed.SetText("30");
     seed.Command1.button()->click();
   });
   ClickRow(w.lvwNumber, w.lvwNumber.ListItems(1));
+  EXPECT_EQ(maxLength, 4) << "the sales order's serial length";
   EXPECT_EQ(StoredNumber(*Open(), w.lvwNumber.ListItems(1).Tag()), "30");
 }
 

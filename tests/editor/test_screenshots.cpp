@@ -20,7 +20,6 @@
 #include <initializer_list>
 
 #include "editor/frmSeedWindow.h"
-#include "engine/SerialCounter.h"
 #include "tests/editor/editor_fixture.h"
 
 using editortest::EditorTest;
@@ -211,7 +210,7 @@ TEST_F(Screenshots, SerialNumberDialogRefusingANumber) {
     stays = seed.dialog()->isVisible();
   });
   Click(w.lvwNumber.treeWidget(), &w.lvwNumber.ListItems(2));
-  EXPECT_EQ(shown, "流水号必须是0到" + std::string(kMaxCounterDigits, '9') + "之间的整数");
+  EXPECT_EQ(shown, "流水号必须是0到9999之间的整数") << "the sales order's serial has 4 digits";
   EXPECT_TRUE(stays) << "after the refusal the dialog stays for a correction";
   EXPECT_EQ(w.lvwNumber.ListItems(2).SubItems(4), "8") << "the list keeps the number";
 }

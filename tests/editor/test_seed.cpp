@@ -8,6 +8,7 @@
 
 #include "editor/frmSeed.h"
 #include "editor/frmSeedWindow.h"
+#include "engine/CounterNumber.h"
 #include "tests/editor/editor_fixture.h"
 
 using editortest::EditorTest;
@@ -41,7 +42,7 @@ TEST_F(SeedDialog, CaptionsComeFromTheLanguageServiceAndHelpFromTheEditorsFile) 
   EXPECT_EQ(w.Command1.Caption(), "L:Jx.AA.VCHBILL.MUI.38");
   EXPECT_EQ(w.Command2.Caption(), "L:Jx.AA.VCHBILL.MUI.39");
   EXPECT_EQ(w.HelpContextID(), 90100077);
-  EXPECT_EQ(w.txtSeed.MaxLength(), 10);
+  EXPECT_EQ(w.txtSeed.MaxLength(), static_cast<std::int32_t>(kMaxCounterDigits)) << "the counter's widest number";
 }
 
 TEST_F(SeedDialog, WithoutTheLanguageServiceTheDesignTextsStay) {

@@ -77,10 +77,10 @@ TEST(BaseLanguageTable, HoldsEveryKeyOnceAndEmbedsThemAll) {
     EXPECT_FALSE(text.empty()) << key;
     EXPECT_NE(pqhost::LookupText("zh-cn", key), key) << "not embedded: " << key;
   }
-  // 001, 003 to 027, MUI.04 to MUI.17, MUI.19 to MUI.39, MUI.CMDRESET, MUI.RESETPREFIX
+  // 001, 003 to 028, MUI.04 to MUI.17, MUI.19 to MUI.39, MUI.CMDRESET, MUI.RESETPREFIX
   // and the three date rules.
-  EXPECT_EQ(keys.size(), 66u);
-  EXPECT_EQ(pqhost::TableFor("zh-cn").size(), 66u);
+  EXPECT_EQ(keys.size(), 67u);
+  EXPECT_EQ(pqhost::TableFor("zh-cn").size(), 67u);
 }
 
 struct KeyText {
