@@ -113,15 +113,6 @@ clsBillNumber& clsBillComponent::Engine() {
   return *m_BillNumber;
 }
 
-clsBillNumber* clsBillComponent::LoadedEngine() {
-  clsBillNumber& engine = Engine();
-  if (m_Loaded) return &engine;
-  // The engine of a failed InitBill holds an empty rule; counting by it would make
-  // counter rows under no bill type's rule.
-  SetLastErr(billerr::kNoRule);
-  return nullptr;
-}
-
 void clsBillComponent::put_ConnectString(const std::string& New_CnnString) {
   m_CnnString = New_CnnString;
 }
@@ -179,22 +170,18 @@ bool clsBillComponent::InitBill(const std::string& strConnect, std::string& strB
   m_CnnString = strConnect;
   m_BillName = strBillName;
   m_BillNumber = pqcom::MakeObject<clsBillNumber>();
-  m_Loaded = false;
-  m_Loaded = m_BillNumber->Initlize(m_CnnString, m_BillName);
-  return m_Loaded;
+  return m_BillNumber->Initlize(m_CnnString, m_BillName);
 }
 
 std::string clsBillComponent::GetNumber(const std::string& strXML, bool bSaveAndValidate) {
   Module().gWithOutMTS = false;
-  clsBillNumber* engine = LoadedEngine();
-  return engine ? engine->GetNumber(strXML, bSaveAndValidate) : std::string();
+  return Engine().GetNumber(strXML, bSaveAndValidate);
 }
 
 std::string clsBillComponent::GetNumberWithOutMTS(const std::string& strXML,
                                                   bool bSaveAndValidate) {
   Module().gWithOutMTS = true;
-  clsBillNumber* engine = LoadedEngine();
-  return engine ? engine->GetNumber(strXML, bSaveAndValidate) : std::string();
+  return Engine().GetNumber(strXML, bSaveAndValidate);
 }
 
 std::int32_t clsBillComponent::GetLastErrorA() { return GetLastErr(); }
@@ -203,9 +190,7 @@ bool clsBillComponent::DataSynchronization(const std::string& sTableName,
                                            const std::string& sFieldName,
                                            const std::string& sVoucherCode,
                                            const std::string& sSeed, const std::string& strWhere) {
-  clsBillNumber* engine = LoadedEngine();
-  return engine && engine->DataSynchronizationA(sTableName, sFieldName, sVoucherCode, sSeed,
-                                                strWhere);
+  return Engine().DataSynchronizationA(sTableName, sFieldName, sVoucherCode, sSeed, strWhere);
 }
 
 Variant clsBillComponent::SetAuth(ComPtr<IDispatch>& oLogin) {

@@ -30,13 +30,14 @@ class clsBillComponent : public pqcom::DispatchObject<_clsBillComponent, clsBill
   // Number request with (GetNumber) or without (GetNumberWithOutMTS) transaction
   // statements of the engine's own: each first sets the thread's gWithOutMTS, then
   // forwards; ComError 91 before the first InitBill, raised after the setting. After an
-  // InitBill that failed, "" with 201 recorded: the engine holds no rule to count by.
+  // InitBill that failed, "" with the number InitBill failed with (the engine's
+  // CheckLoaded): the engine holds no rule to count by.
   std::string GetNumber(const std::string& strXML, bool bSaveAndValidate = true) override;
   std::string GetNumberWithOutMTS(const std::string& strXML, bool bSaveAndValidate = true) override;
   // The thread's last error number, which is reset to 0.
   std::int32_t GetLastErrorA() override;
   // The engine's DataSynchronizationA; gWithOutMTS stays as it is. ComError 91 before the
-  // first InitBill; False with 201 recorded after an InitBill that failed.
+  // first InitBill; False with the number InitBill failed with after one that failed.
   bool DataSynchronization(const std::string& sTableName, const std::string& sFieldName,
                            const std::string& sVoucherCode, const std::string& sSeed,
                            const std::string& strWhere) override;
@@ -46,11 +47,8 @@ class clsBillComponent : public pqcom::DispatchObject<_clsBillComponent, clsBill
 
  private:
   clsBillNumber& Engine();
-  // The engine, when the last InitBill loaded its rule; nullptr (201 recorded) otherwise.
-  clsBillNumber* LoadedEngine();
 
   std::string m_CnnString;
   std::string m_BillName;
   pqcom::ComPtr<clsBillNumber> m_BillNumber;
-  bool m_Loaded = false;  // the last InitBill succeeded
 };

@@ -106,67 +106,75 @@ const pqcom::DispatchTable<clsBillNumber>& clsBillNumber::Members() {
 // Loading
 
 bool clsBillNumber::Initlize(const std::string& strConnect, const std::string& strBillName) {
+  // Every failure records its number, here and again at each request (CheckLoaded).
   try {
-    if (strConnect.empty() || strBillName.empty())
-      throw pqcom::ComError(billerr::kNoConnectOrBill, "No connection string or card number");
-    m_BillName = strBillName;
-    m_Connect = strConnect;
-
-    pqdb::Recordset rs;
-    {
-      auto cn = pqdb::Connection::Open(m_Connect);
-      rs = cn->Query("SELECT * FROM VoucherNumber WHERE CardNumber = ?", {Variant(strBillName)});
-    }
-    if (rs.IsEOF()) throw pqcom::ComError(billerr::kNoRule, "The bill type has no numbering rule");
-
-    CardNumber = NullToStr(rs.Field("CardNumber"));
-    iSize = NullToLng(rs.Field("iSize"));
-    StartDate = NullToStr(rs.Field("dStartDate"));
-    bAllowHandWord = NullToLng(rs.Field("bAllowHandWork")) != 0;
-    bRepeatRedo = NullToLng(rs.Field("bRepeatReDo")) != 0;
-    bRDFlag = NullToLng(rs.Field("bRdFlag")) != 0;
-    StartNumber = std::to_string(NullToLng(rs.Field("iStartNumber")));
-    iIsRdVoucher = NullToLng(rs.Field("iIsRdVoucher"));
-    Prefix1 = NullToStr(rs.Field("Prefix1"));
-    Prefix1Len = NullToLng(rs.Field("Prefix1Len"));
-    Prefix1Rule = NullToStr(rs.Field("Prefix1Rule"));
-    Prefix2 = NullToStr(rs.Field("Prefix2"));
-    Prefix2Len = NullToLng(rs.Field("Prefix2Len"));
-    Prefix2Rule = NullToStr(rs.Field("Prefix2Rule"));
-    Prefix3 = NullToStr(rs.Field("Prefix3"));
-    Prefix3Len = NullToLng(rs.Field("Prefix3Len"));
-    Prefix3Rule = NullToStr(rs.Field("Prefix3Rule"));
-    Glide = NullToStr(rs.Field("Glide"));
-    GlideLen = NullToLng(rs.Field("GlideLen"));
-    GlideRule = NullToStr(rs.Field("GlideRule"));
+    LoadRule(strConnect, strBillName);
+    LoadSingles(strBillName);
+    m_LoadError = 0;
+    return true;
   } catch (const pqcom::ComError& e) {
-    SetLastErr(e.number());
-    return false;
+    m_LoadError = e.number();
   } catch (const std::exception&) {
-    SetLastErr(pqcom::err::kAutomationError);
-    return false;
+    m_LoadError = pqcom::err::kAutomationError;
   }
-  return LoadSingles(strBillName);
+  SetLastErr(m_LoadError);
+  return false;
 }
 
-bool clsBillNumber::LoadSingles(const std::string& strBillName) {
-  m_colSingle = SingleCollection();
-  try {
-    pqdb::Recordset rs;
-    {
-      auto cn = pqdb::Connection::Open(m_Connect);
-      rs = cn->Query("SELECT * FROM VoucherPrefabricateview WHERE CardNumber = ?",
-                     {Variant(strBillName)});
-    }
-    for (; !rs.IsEOF(); rs.MoveNext()) {
-      auto single = pqcom::MakeObject<clsSingle>();
-      single->CopyFromRow(rs);
-      m_colSingle.Add(single, SingleCollection::KeyOf(single->cContent));
-    }
-  } catch (const std::exception&) {
-    return false;
+bool clsBillNumber::CheckLoaded() const {
+  if (m_LoadError == 0) return true;
+  SetLastErr(m_LoadError);
+  return false;
+}
+
+void clsBillNumber::LoadRule(const std::string& strConnect, const std::string& strBillName) {
+  if (strConnect.empty() || strBillName.empty())
+    throw pqcom::ComError(billerr::kNoConnectOrBill, "No connection string or card number");
+  m_BillName = strBillName;
+  m_Connect = strConnect;
+
+  pqdb::Recordset rs;
+  {
+    auto cn = pqdb::Connection::Open(m_Connect);
+    rs = cn->Query("SELECT * FROM VoucherNumber WHERE CardNumber = ?", {Variant(strBillName)});
   }
-  return true;
+  if (rs.IsEOF()) throw pqcom::ComError(billerr::kNoRule, "The bill type has no numbering rule");
+
+  CardNumber = NullToStr(rs.Field("CardNumber"));
+  iSize = NullToLng(rs.Field("iSize"));
+  StartDate = NullToStr(rs.Field("dStartDate"));
+  bAllowHandWord = NullToLng(rs.Field("bAllowHandWork")) != 0;
+  bRepeatRedo = NullToLng(rs.Field("bRepeatReDo")) != 0;
+  bRDFlag = NullToLng(rs.Field("bRdFlag")) != 0;
+  StartNumber = std::to_string(NullToLng(rs.Field("iStartNumber")));
+  iIsRdVoucher = NullToLng(rs.Field("iIsRdVoucher"));
+  Prefix1 = NullToStr(rs.Field("Prefix1"));
+  Prefix1Len = NullToLng(rs.Field("Prefix1Len"));
+  Prefix1Rule = NullToStr(rs.Field("Prefix1Rule"));
+  Prefix2 = NullToStr(rs.Field("Prefix2"));
+  Prefix2Len = NullToLng(rs.Field("Prefix2Len"));
+  Prefix2Rule = NullToStr(rs.Field("Prefix2Rule"));
+  Prefix3 = NullToStr(rs.Field("Prefix3"));
+  Prefix3Len = NullToLng(rs.Field("Prefix3Len"));
+  Prefix3Rule = NullToStr(rs.Field("Prefix3Rule"));
+  Glide = NullToStr(rs.Field("Glide"));
+  GlideLen = NullToLng(rs.Field("GlideLen"));
+  GlideRule = NullToStr(rs.Field("GlideRule"));
+}
+
+void clsBillNumber::LoadSingles(const std::string& strBillName) {
+  m_colSingle = SingleCollection();
+  pqdb::Recordset rs;
+  {
+    auto cn = pqdb::Connection::Open(m_Connect);
+    rs = cn->Query("SELECT * FROM VoucherPrefabricateview WHERE CardNumber = ?",
+                   {Variant(strBillName)});
+  }
+  for (; !rs.IsEOF(); rs.MoveNext()) {
+    auto single = pqcom::MakeObject<clsSingle>();
+    single->CopyFromRow(rs);
+    m_colSingle.Add(single, SingleCollection::KeyOf(single->cContent));
+  }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -45,10 +45,14 @@ class clsBillNumber : public pqcom::DispatchObject<_clsBillNumber, clsBillNumber
   std::string GlideRule;
 
   // ---- methods, in interface order ----
+  // Loads the bill type's rule and its prefix definitions. False, with the number of the
+  // failure recorded (200, 201, the database's), when any part of that fails.
   bool Initlize(const std::string& strConnect, const std::string& strBillName) override;
   bool Save() override;
   std::string GetBillFormat() override;
   std::string GetRemoteNumber() override;
+  // The document code for the filled-in description; "" with the number recorded on
+  // failure (5 for a description that does not load as XML).
   std::string GetNumber(const std::string& xmlString, bool bSaveAndValidate = true) override;
   bool Synchronization(const std::string& Prefix, std::int32_t PrefixLen,
                        const std::string& PrefixRule) override;
@@ -90,6 +94,14 @@ class clsBillNumber : public pqcom::DispatchObject<_clsBillNumber, clsBillNumber
 
   // The bill type's prefix definitions, as the last Initlize loaded them.
   const SingleCollection& Singles() const { return m_colSingle; }
+
+  // True unless the last Initlize failed. After a failed one the engine holds no rule, or
+  // part of one, and counting by it would make counter rows under no bill type's rule:
+  // GetNumber and DataSynchronizationA then fail at once, and this records the number
+  // that Initlize failed with (the database's, 201 no rule, ...), so every later request
+  // tells the host why. An engine that never ran Initlize counts as loaded: its rule is
+  // what its properties were set to.
+  bool CheckLoaded() const;
 
   // ---- property accessors of the dual interface ----
   std::string get_CardNumber() override { return CardNumber; }
@@ -134,8 +146,9 @@ class clsBillNumber : public pqcom::DispatchObject<_clsBillNumber, clsBillNumber
   void put_GlideRule(const std::string& v) override { GlideRule = v; }
 
  private:
-  // Rule record and prefix definitions (clsBillNumber.cpp).
-  bool LoadSingles(const std::string& strBillName);
+  // Rule record and prefix definitions (clsBillNumber.cpp). Both raise what fails.
+  void LoadRule(const std::string& strConnect, const std::string& strBillName);
+  void LoadSingles(const std::string& strBillName);
   // The length of a whole code, as Save stores it (iSize) and the synchronisation reads
   // codes: Prefix1Len + Prefix2Len + Prefix3Len + GlideLen, every slot counted whether
   // used or not; raises ComError 6 when that does not fit in 32 bits.
@@ -171,4 +184,5 @@ class clsBillNumber : public pqcom::DispatchObject<_clsBillNumber, clsBillNumber
   std::string m_Connect;
   std::string m_BillName;
   SingleCollection m_colSingle;
+  std::int32_t m_LoadError = 0;  // the number the last Initlize failed with; 0 after a success
 };

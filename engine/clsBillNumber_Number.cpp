@@ -6,13 +6,20 @@
 #include "engine/ModGolbal.h"
 #include "engine/SystemBeep.h"
 #include "engine/clsBillNumber.h"
+#include "platform/com/error.h"
 #include "platform/db/connection.h"
 #include "platform/text/ansi.h"
 #include "platform/xml/document.h"
 
 std::string clsBillNumber::GetNumber(const std::string& xmlString, bool bSaveAndValidate) {
+  if (!CheckLoaded()) return {};
   const std::unique_ptr<pqxml::Document> doc = pqxml::Document::Load(xmlString);
-  if (!doc) return {};
+  // A description that does not load (no XML, or XML the parser refuses: a DTD, an
+  // entity) is an argument the request cannot take; the host is told so by its number.
+  if (!doc) {
+    SetLastErr(pqcom::err::kInvalidProcedureCall);
+    return {};
+  }
 
   struct Slot {
     const std::string& kind;

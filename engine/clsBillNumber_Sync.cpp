@@ -66,6 +66,7 @@ bool clsBillNumber::DataSynchronizationA(const std::string& sTableName,
                                          const std::string& sVoucherCode,
                                          const std::string& sSeed,
                                          const std::string& strWhere) {
+  if (!CheckLoaded()) return false;
   try {
     const std::int32_t total = GetTotalLength();
     const std::int64_t prefixLen = std::int64_t{total} - GlideLen;

@@ -70,16 +70,16 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-// Prints the component's last error and returns the failure status. noError says what
-// the failure means when the component recorded no error number.
-int ReportFailure(HostSession& host, const std::string& what,
-                  const std::string& noError = "no error number was recorded") {
+// Prints the component's last error and returns the failure status. ownNumber, when the
+// component recorded it, means ownMeaning for this command rather than its general meaning.
+int ReportFailure(HostSession& host, const std::string& what, std::int32_t ownNumber = 0,
+                  const std::string& ownMeaning = {}) {
   const std::int32_t number = host.LastError();
   if (number == 0) {
-    std::fprintf(stderr, "pqbill: %s: %s\n", what.c_str(), noError.c_str());
+    std::fprintf(stderr, "pqbill: %s: no error number was recorded\n", what.c_str());
     return 1;
   }
-  const std::string meaning = ErrorMeaning(number);
+  const std::string meaning = number == ownNumber ? ownMeaning : ErrorMeaning(number);
   std::fprintf(stderr, "pqbill: %s: error %d%s%s\n", what.c_str(), number,
                meaning.empty() ? "" : ": ", meaning.c_str());
   return 1;
@@ -135,8 +135,9 @@ int Number(const Options& o) {
     document = FillDocument(host.Call("GetBillFormat").ToText(), values);
   }
   const std::string code = IssueCode(host, document, o.Has("preview"), o.Has("without-mts"));
-  // The one failure without an error number is a description that does not load.
-  if (code.empty()) return ReportFailure(host, "no code", "the document description did not load");
+  if (code.empty())
+    return ReportFailure(host, "no code", pqcom::err::kInvalidProcedureCall,
+                         "the document description did not load");
   std::printf("%s\n", code.c_str());
   return 0;
 }
@@ -164,7 +165,10 @@ int Sync(const Options& o) {
   const bool ok = host.Call("DataSynchronization", {o.Get("table"), o.Get("field"), o.Get("code"),
                                                     o.Get("seed", false), o.Get("where", false)})
                       .ToBool();
-  if (!ok) return ReportFailure(host, "synchronisation failed");
+  if (!ok)
+    return ReportFailure(host, "synchronisation failed", pqcom::err::kInvalidProcedureCall,
+                         "a table or column name is not a plain name, or the condition is not "
+                         "one condition");
   bool raised = false;
   for (const auto& [id, number] : CounterRows(db)) {
     auto old = before.find(id);

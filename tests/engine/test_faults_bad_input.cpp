@@ -24,6 +24,7 @@ using pqcom::Variant;
 
 constexpr std::int32_t kNoError = 0;  // what GetLastErrorA gives after a clean request
 constexpr std::int32_t kBadName = pqcom::err::kInvalidProcedureCall;
+constexpr std::int32_t kNotLoaded = pqcom::err::kInvalidProcedureCall;  // a description
 
 // An attribute value as XML writes it: markup characters as entities, and the white
 // space that attribute normalisation would turn into blanks as character references.
@@ -119,7 +120,8 @@ class FaultBadInput : public countertest::BareAccountTest {
   pqcom::ComPtr<clsBillComponent> component;
 };
 
-TEST_P(FaultBadInput, DescriptionsThatDoNotLoadTouchNothingAndRecordNothing) {
+// A description that does not load is an argument the request cannot take: 5.
+TEST_P(FaultBadInput, DescriptionsThatDoNotLoadTouchNothingAndRecord5) {
   const std::string tail = "<前缀 对象名称='cCusCode' 种子='C001'/><前缀 对象名称='cDept' 种子='D1'/>";
   const std::vector<std::pair<const char*, std::string>> texts = {
       {"empty", ""},
@@ -155,8 +157,9 @@ TEST_P(FaultBadInput, DescriptionsThatDoNotLoadTouchNothingAndRecordNothing) {
     for (bool save : {true, false}) {
       SetLastErr(kUntouched);
       EXPECT_EQ(component->GetNumber(text, save), "") << what;
+      EXPECT_EQ(component->GetLastErrorA(), kNotLoaded) << what;
       EXPECT_EQ(component->GetNumberWithOutMTS(text, save), "") << what;
-      EXPECT_EQ(component->GetLastErrorA(), kUntouched) << what;
+      EXPECT_EQ(component->GetLastErrorA(), kNotLoaded) << what;
     }
   }
   EXPECT_EQ(Now(), before);

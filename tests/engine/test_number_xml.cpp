@@ -79,12 +79,12 @@ std::vector<std::string> HostileTexts() {
   return texts;
 }
 
-TEST(NumberDescription, TextThatDoesNotLoadGivesEmptyAndRecordsNothing) {
+TEST(NumberDescription, TextThatDoesNotLoadGivesEmptyAndRecords5) {
   auto engine = Engine();
   for (const std::string& text : HostileTexts()) {
     SetLastErr(kUntouched);
     EXPECT_EQ(engine->GetNumber(text, true), "") << text.substr(0, 80);
-    EXPECT_EQ(GetLastErr(), kUntouched) << text.substr(0, 80);
+    EXPECT_EQ(GetLastErr(), pqcom::err::kInvalidProcedureCall) << text.substr(0, 80);
   }
 }
 
@@ -96,7 +96,7 @@ TEST(NumberDescription, HugeWellFormedValueGivesEmptyWithoutCrash) {
 }
 
 // Random damage to a valid description: never a crash, never a code (there is no
-// counter), and when the damaged text does not load, nothing is recorded.
+// counter), and when the damaged text does not load, 5 is recorded.
 TEST(NumberDescription, DamagedDescriptionsNeverCrash) {
   auto engine = Engine();
   std::mt19937 rng(20050810);
@@ -116,7 +116,7 @@ TEST(NumberDescription, DamagedDescriptionsNeverCrash) {
     SetLastErr(kUntouched);
     EXPECT_EQ(engine->GetNumber(text, false), "") << text;
     if (!loads) {
-      EXPECT_EQ(GetLastErr(), kUntouched) << text;
+      EXPECT_EQ(GetLastErr(), pqcom::err::kInvalidProcedureCall) << text;
     }
   }
 }

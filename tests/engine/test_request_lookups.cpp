@@ -187,27 +187,50 @@ TEST_P(RequestLookups, UnreadableSiteNumberGivesNoCode) {
   EXPECT_EQ(Counter(), "<none>");
 }
 
-// An InitBill that failed leaves an engine without rule: it counts nothing.
-TEST_P(RequestLookups, RequestsAfterAFailedInitBillCountNothing) {
-  auto component = pqcom::MakeObject<clsBillComponent>();
-  Variant card("NONE");
-  ASSERT_EQ(pqcom::CallMethod(component.get(), "InitBill",
-                              {Variant(connectString()), Variant::ByRef(&card)}),
-            Variant(false));
-  EXPECT_EQ(LastError(component.get()), billerr::kNoRule);
-  const Variant description("<单据编号/>");
-  for (const char* member : {"GetNumber", "GetNumberWithOutMTS"}) {
-    EXPECT_EQ(pqcom::CallMethod(component.get(), member, {description}), Variant("")) << member;
-    EXPECT_EQ(LastError(component.get()), billerr::kNoRule) << member;
-  }
-  const std::size_t rows = countertest::CounterRows(*Open()).size();
+// An InitBill that failed leaves an engine without rule, or with half of one: it counts
+// nothing, and every later request and synchronisation records the number InitBill failed
+// with, so the host learns the cause (a database it cannot reach is not a missing rule).
+TEST_P(RequestLookups, RequestsAfterAFailedInitBillRecordItsNumberAndCountNothing) {
   Open()->Execute("CREATE TABLE SyncBill (cCode VARCHAR(30))");
   Open()->Execute("INSERT INTO SyncBill (cCode) VALUES ('0042')");
-  EXPECT_EQ(pqcom::CallMethod(component.get(), "DataSynchronization",
-                              {Variant("SyncBill"), Variant("cCode"), Variant("0001"), Variant(""),
-                               Variant("")}),
-            Variant(false));
-  EXPECT_EQ(LastError(component.get()), billerr::kNoRule);
+  std::string unreachable = connectString();
+  if (engine() == pqdb::Engine::SQLite)
+    unreachable = "sqlite3://db=/nonexistent/PQDATA_001_2026.db";
+  else
+    unreachable.replace(unreachable.find("dbname="), 7, "dbname=gone_");
+  const struct {
+    const char* what;
+    std::string connect;
+    const char* card;
+    std::function<void()> before;
+    std::int32_t number;
+  } cases[] = {
+      {"no rule", connectString(), "NONE", nullptr, billerr::kNoRule},
+      {"no database", unreachable, "LK", nullptr, pqdb::err::kConnectionFailed},
+      {"prefix definitions unreadable", connectString(), "LK",
+       [&] { Open()->Execute("DROP TABLE VoucherPrefabricateview"); }, pqdb::err::kStatementFailed},
+  };
+  const Variant description("<单据编号><前缀 对象名称='kArch' 种子='C001'/></单据编号>");
+  const std::size_t rows = countertest::CounterRows(*Open()).size();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.before) c.before();
+    auto component = pqcom::MakeObject<clsBillComponent>();
+    Variant card(c.card);
+    ASSERT_EQ(pqcom::CallMethod(component.get(), "InitBill",
+                                {Variant(c.connect), Variant::ByRef(&card)}),
+              Variant(false));
+    EXPECT_EQ(LastError(component.get()), c.number);
+    for (const char* member : {"GetNumber", "GetNumberWithOutMTS"}) {
+      EXPECT_EQ(pqcom::CallMethod(component.get(), member, {description}), Variant("")) << member;
+      EXPECT_EQ(LastError(component.get()), c.number) << member;
+    }
+    EXPECT_EQ(pqcom::CallMethod(component.get(), "DataSynchronization",
+                                {Variant("SyncBill"), Variant("cCode"), Variant("0001"), Variant(""),
+                                 Variant("")}),
+              Variant(false));
+    EXPECT_EQ(LastError(component.get()), c.number);
+  }
   EXPECT_EQ(countertest::CounterRows(*Open()).size(), rows);
 }
 

@@ -124,7 +124,7 @@ TEST_P(PrefixDefinitionTest, EngineHoldsEveryPurposeInReadOrder) {
 }
 
 // A second definition under one key (codes that differ only in case) fails the load; the
-// definitions read before it stay, and no error number is recorded.
+// definitions read before it stay, and the collection's error (457) is recorded.
 TEST_P(PrefixDefinitionTest, DuplicateKeyFailsTheLoadAndKeepsWhatCameBefore) {
   {
     auto db = Open();
@@ -135,7 +135,7 @@ TEST_P(PrefixDefinitionTest, DuplicateKeyFailsTheLoadAndKeepsWhatCameBefore) {
   auto b = pqcom::MakeObject<clsBillNumber>();
   SetLastErr(kUntouched);
   EXPECT_FALSE(b->Initlize(connectString(), "T01"));
-  EXPECT_EQ(GetLastErr(), kUntouched);
+  EXPECT_EQ(GetLastErr(), pqcom::err::kKeyExists);
   EXPECT_EQ(b->CardNumber, "T01");  // the rule itself loaded
   std::vector<std::string> keys;
   for (const auto& e : b->Singles()) keys.push_back(e.key);
