@@ -1,13 +1,17 @@
 // pqbill demo: a sample account and a few codes of each of its bill types, the way a
 // business module asks for them while saving documents, with a preview beside them.
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <vector>
 
 #include "host/pqbill/Commands.h"
 #include "host/pqbill/DocumentFiller.h"
 #include "host/pqbill/HostSession.h"
 #include "platform/db/connection.h"
+#include "platform/text/width.h"
 #include "schema/account_database.h"
 
 namespace pqbill {
@@ -54,6 +58,23 @@ std::string DocumentValue(pqdb::Connection& db, const PrefixSlot& slot) {
   }
 }
 
+using Row = std::array<std::string, 5>;
+
+// The rows with their columns lined up by display width: bill type names are Chinese, two
+// columns a character, which byte counts would leave ragged.
+void PrintTable(const std::vector<Row>& rows) {
+  std::array<std::size_t, 5> widths{};
+  for (const Row& row : rows)
+    for (std::size_t i = 0; i < row.size(); ++i)
+      widths[i] = std::max(widths[i], pqtext::DisplayWidth(row[i]));
+  for (const Row& row : rows) {
+    std::string line;
+    for (std::size_t i = 0; i + 1 < row.size(); ++i) line += pqtext::PadToWidth(row[i], widths[i]) + " ";
+    line += row.back();
+    std::printf("%s\n", line.c_str());
+  }
+}
+
 }  // namespace
 
 int RunDemo(const Options& o) {
@@ -76,8 +97,7 @@ int RunDemo(const Options& o) {
   auto db = pqdb::Connection::Open(connect);
   pqdb::Recordset bills = db->Query(
       "SELECT CardNumber, CardName FROM VoucherNumber WHERE bAllowHandWork = 0 ORDER BY CardNumber");
-  std::printf("%-6s %-12s %-34s %-16s %s\n", "card", "bill type", "prefixes (kind=value)",
-              "preview", "issued");
+  std::vector<Row> rows{{"card", "bill type", "prefixes (kind=value)", "preview", "issued"}};
   for (; !bills.IsEOF(); bills.MoveNext()) {
     const std::string card = bills.Field("CardNumber").ToTextOr();
     if (!host.InitBill(connect, card)) continue;
@@ -96,10 +116,9 @@ int RunDemo(const Options& o) {
       if (code.empty()) code = "(error " + std::to_string(host.LastError()) + ")";
       issued += (issued.empty() ? "" : ", ") + code;
     }
-    std::printf("%-6s %-12s %-34s %-16s %s\n", card.c_str(),
-                bills.Field("CardName").ToTextOr().c_str(), shown.c_str(), preview.c_str(),
-                issued.c_str());
+    rows.push_back({card, bills.Field("CardName").ToTextOr(), shown, preview, issued});
   }
+  PrintTable(rows);
   std::printf("\nRun it again: the counters go on where they stopped. `pqbill --help` lists more.\n");
   return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "platform/text/ansi.h"
 #include "platform/text/blanks.h"
+#include "platform/text/width.h"
 
 TEST(AnsiText, CharCountCountsCodePoints) {
   const std::pair<const char*, std::size_t> cases[] = {
@@ -38,6 +39,18 @@ TEST(AnsiText, TrimBlanksTrimsSpacesOnlyUnlessGivenMore) {
       {" \ta\t ", pqtext::kSpaceAndTab, "a"}, {"\r a\r", " \t\r", "a"},
   };
   for (const auto& c : cases) EXPECT_EQ(pqtext::TrimBlanks(c.text, c.blanks), c.expected) << c.text;
+}
+
+TEST(AnsiText, DisplayWidthCountsWideCharactersTwice) {
+  const std::pair<const char*, std::size_t> cases[] = {
+      {"", 0},           {"AB", 2},           {"发货单", 6},          {"A中B", 4},
+      {"\uFF21", 2},     {"\uFF76", 1},       {"\uAC00", 2},          {"\u3000", 2},
+      {"e\u0301", 1},    {"\u00E9", 1},       {"\U0001F600", 2},      {"\U00020000", 2},
+      {"a\x01" "b", 2},     {"\xFF" "a", 2},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(pqtext::DisplayWidth(text), expected) << text;
+  EXPECT_EQ(pqtext::PadToWidth("合同", 6), "合同  ");
+  EXPECT_EQ(pqtext::PadToWidth("合同", 3), "合同");
 }
 
 TEST(AnsiText, CodePageByNumberOrNameAndChangesTakeEffect) {

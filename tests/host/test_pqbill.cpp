@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/db/connection.h"
+#include "platform/text/width.h"
 #include "tests/support/temp_dir.h"
 
 extern char** environ;
@@ -114,6 +115,29 @@ TEST_F(Pqbill, DemoTwiceOnOneAccountGoesOnWithTheCounters) {
   EXPECT_NE(second.out.find("Using the sample account"), std::string::npos);
   EXPECT_EQ(first.out.find("(error"), std::string::npos) << first.out;
   EXPECT_EQ(second.out.find("(error"), std::string::npos) << second.out;
+
+  // The columns line up on the screen: the preview and the first code issued start, in
+  // every row, at the display column of their heading, whatever the bill type's name.
+  {
+    std::istringstream lines(first.out);
+    std::string line;
+    while (std::getline(lines, line) && line.rfind("card ", 0) != 0) {
+    }
+    const std::size_t previewAt = pqtext::DisplayWidth(line.substr(0, line.find("preview")));
+    const std::size_t issuedAt = pqtext::DisplayWidth(line.substr(0, line.find("issued")));
+    int rows = 0;
+    for (; std::getline(lines, line) && !line.empty(); ++rows) {
+      SCOPED_TRACE(line);
+      const std::size_t comma = line.find(',');
+      const std::size_t issued = line.find_last_of(' ', comma) + 1;
+      const std::string code = line.substr(issued, comma - issued);  // previewed, then issued
+      const std::size_t preview = line.rfind(code + " ", issued - 1);
+      ASSERT_NE(preview, std::string::npos);
+      EXPECT_EQ(pqtext::DisplayWidth(line.substr(0, preview)), previewAt);
+      EXPECT_EQ(pqtext::DisplayWidth(line.substr(0, issued)), issuedAt);
+    }
+    EXPECT_GE(rows, 5);
+  }
 
   const auto before = IssuedByCard(first.out), after = IssuedByCard(second.out);
   ASSERT_GE(before.size(), 5u) << first.out;
