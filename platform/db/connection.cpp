@@ -65,14 +65,15 @@ std::unique_ptr<Connection> Connection::Open(const std::string& connectString, R
   const detail::ConnectTarget target = detail::ParseConnectString(connectString);
   // A server session reaches both alike: one pool serves both.
   const bool accountOnly = reach == Reach::AccountOnly && target.engine == Engine::SQLite;
-  std::unique_ptr<Impl> impl = detail::TakePooled(connectString, accountOnly);
-  if (!impl) {
-    impl = target.engine == Engine::SQLite
-               ? detail::OpenSqlite(connectString, target.params, accountOnly)
-               : detail::OpenPostgres(connectString, target.params);
-    impl->poolKey = connectString;
-    impl->accountOnly = accountOnly;
-  }
+  std::unique_ptr<Impl> impl = detail::TakeOrOpen(connectString, accountOnly, [&] {
+    std::unique_ptr<Impl> opened =
+        target.engine == Engine::SQLite
+            ? detail::OpenSqlite(connectString, target.params, accountOnly)
+            : detail::OpenPostgres(connectString, target.params);
+    opened->poolKey = connectString;
+    opened->accountOnly = accountOnly;
+    return opened;
+  });
   return std::unique_ptr<Connection>(new Connection(std::move(impl)));
 }
 

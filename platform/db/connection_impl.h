@@ -1,6 +1,7 @@
 // The engine-specific side of a Connection. One object per open database session; the
 // pool owns it while it is idle, a Connection while it is in use.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -39,6 +40,9 @@ struct Connection::Impl {
   // session reaches the account alone.
   std::string poolKey;
   bool accountOnly = false;
+  // The most sessions of its connection string the pool may keep idle, as far as the
+  // database is concerned (a server's share of its connection slots).
+  std::size_t mostIdle = SIZE_MAX;
 };
 
 }  // namespace pqdb

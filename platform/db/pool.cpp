@@ -1,5 +1,7 @@
 #include "platform/db/pool.h"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -9,14 +11,28 @@ namespace pqdb::detail {
 
 namespace {
 
-// Enough for the engine's pattern (a connection per call, rarely two at once) without
-// keeping many server sessions open.
-constexpr std::size_t kMaxIdlePerString = 4;
+using Clock = std::chrono::steady_clock;
+using Session = std::unique_ptr<Connection::Impl>;
+
+struct Idle {
+  Session session;
+  Clock::time_point since;
+};
+
+// The sessions of one connection string and reach.
+struct Slot {
+  // Oldest first: sessions are taken from the back, so the ones at the front are those a
+  // smaller load no longer needs, and they are the ones that run out their idle time.
+  std::vector<Idle> idle;
+  std::size_t inUse = 0;  // handed out and not given back yet
+  std::size_t peak = 0;   // the most in use at once
+};
 
 struct Pool {
   std::mutex mutex;
+  PoolLimits limits = kPoolLimits;
   // By connection string and whether the sessions reach the account alone.
-  std::map<std::pair<std::string, bool>, std::vector<std::unique_ptr<Connection::Impl>>> idle;
+  std::map<std::pair<std::string, bool>, Slot> slots;
 };
 
 Pool& ThePool() {
@@ -26,57 +42,118 @@ Pool& ThePool() {
   return *pool;
 }
 
+// Moves the sessions beyond the always kept ones that idled too long into *closing, to be
+// closed outside the lock (closing a server session waits for the network).
+void TakeExpired(Slot& slot, const PoolLimits& limits, std::vector<Session>* closing) {
+  const Clock::time_point now = Clock::now();
+  std::size_t n = 0;
+  while (slot.idle.size() - n > limits.alwaysKept && now - slot.idle[n].since >= limits.idleTime)
+    ++n;
+  for (std::size_t i = 0; i < n; ++i) closing->push_back(std::move(slot.idle[i].session));
+  slot.idle.erase(slot.idle.begin(), slot.idle.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+// Ends a use: the slot counts one session fewer in use.
+void EndUse(Pool& pool, const std::pair<std::string, bool>& key) {
+  std::lock_guard<std::mutex> lock(pool.mutex);
+  Slot& slot = pool.slots[key];
+  if (slot.inUse > 0) --slot.inUse;
+}
+
 }  // namespace
 
-std::unique_ptr<Connection::Impl> TakePooled(const std::string& connectString, bool accountOnly) {
+std::unique_ptr<Connection::Impl> TakeOrOpen(const std::string& connectString, bool accountOnly,
+                                             const std::function<Session()>& open) {
   Pool& pool = ThePool();
-  for (;;) {
-    std::unique_ptr<Connection::Impl> session;
-    {
-      std::lock_guard<std::mutex> lock(pool.mutex);
-      auto it = pool.idle.find({connectString, accountOnly});
-      if (it == pool.idle.end() || it->second.empty()) return nullptr;
-      session = std::move(it->second.back());
-      it->second.pop_back();
+  const std::pair<std::string, bool> key{connectString, accountOnly};
+  std::vector<Session> closing;
+  Session session;
+  {
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    Slot& slot = pool.slots[key];
+    slot.peak = std::max(slot.peak, ++slot.inUse);
+    TakeExpired(slot, pool.limits, &closing);
+    if (!slot.idle.empty()) {
+      session = std::move(slot.idle.back().session);
+      slot.idle.pop_back();
     }
-    // Checked outside the lock: for a server this may touch the network.
-    if (session->Usable()) return session;
+  }
+  closing.clear();
+  // Checked outside the lock: for a server this may touch the network.
+  while (session && !session->Usable()) {
+    session.reset();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    Slot& slot = pool.slots[key];
+    if (!slot.idle.empty()) {
+      session = std::move(slot.idle.back().session);
+      slot.idle.pop_back();
+    }
+  }
+  if (session) return session;
+  try {
+    return open();
+  } catch (...) {
+    EndUse(pool, key);
+    throw;
   }
 }
 
 void ReturnToPool(std::unique_ptr<Connection::Impl> session) {
   if (!session) return;
-  if (session->broken) return;
-  bool inTransaction = true;
-  try {
-    inTransaction = session->InTransaction();
-    if (inTransaction) session->Rollback();
-  } catch (...) {
-  }
-  // A session given back inside a transaction is closed even after a successful roll
-  // back: its state is not worth trusting for the next user.
-  if (inTransaction || session->broken) return;
   Pool& pool = ThePool();
-  std::lock_guard<std::mutex> lock(pool.mutex);
-  auto& list = pool.idle[{session->poolKey, session->accountOnly}];
-  if (list.size() < kMaxIdlePerString) list.push_back(std::move(session));
+  const std::pair<std::string, bool> key{session->poolKey, session->accountOnly};
+  bool keep = !session->broken;
+  if (keep) {
+    bool inTransaction = true;
+    try {
+      inTransaction = session->InTransaction();
+      if (inTransaction) session->Rollback();
+    } catch (...) {
+    }
+    // A session given back inside a transaction is closed even after a successful roll
+    // back: its state is not worth trusting for the next user.
+    keep = !inTransaction && !session->broken;
+  }
+  std::vector<Session> closing;
+  {
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    Slot& slot = pool.slots[key];
+    if (slot.inUse > 0) --slot.inUse;
+    TakeExpired(slot, pool.limits, &closing);
+    const std::size_t most = std::min({pool.limits.mostIdle, session->mostIdle,
+                                       std::max(slot.peak, pool.limits.alwaysKept)});
+    if (keep && slot.idle.size() < most) slot.idle.push_back({std::move(session), Clock::now()});
+  }
+  // closing and a session not kept are closed here, outside the lock.
 }
 
 void CloseIdle(const std::string& connectString) {
-  std::vector<std::unique_ptr<Connection::Impl>> closing;
+  std::vector<Session> closing;
   Pool& pool = ThePool();
   {
     std::lock_guard<std::mutex> lock(pool.mutex);
-    for (auto it = pool.idle.begin(); it != pool.idle.end();) {
-      if (connectString.empty() || it->first.first == connectString) {
-        for (auto& s : it->second) closing.push_back(std::move(s));
-        it = pool.idle.erase(it);
-      } else {
+    for (auto it = pool.slots.begin(); it != pool.slots.end();) {
+      Slot& slot = it->second;
+      if (!connectString.empty() && it->first.first != connectString) {
         ++it;
+        continue;
       }
+      for (Idle& i : slot.idle) closing.push_back(std::move(i.session));
+      slot.idle.clear();
+      // What the string needed before says nothing about its next users (a database
+      // dropped and made again).
+      slot.peak = slot.inUse;
+      it = slot.inUse == 0 ? pool.slots.erase(it) : std::next(it);
     }
   }
   // closing goes out of scope here, outside the lock.
+}
+
+PoolLimits SetPoolLimitsForTesting(PoolLimits limits) {
+  Pool& pool = ThePool();
+  std::lock_guard<std::mutex> lock(pool.mutex);
+  std::swap(pool.limits, limits);
+  return limits;
 }
 
 }  // namespace pqdb::detail

@@ -1,7 +1,19 @@
 // The pool of idle sessions, per connection string. Thread-safe. A session goes in only
 // when it is clean (no transaction, not broken); one that fails its check on the way out
-// is closed, so Take() hands out only sessions that work and hold no transaction.
+// is closed, so a pooled session handed out works and holds no transaction.
+//
+// How many stay: a host that serves many users from one process runs a request on each of
+// its threads at once, each on a session of its own, so the pool keeps as many idle
+// sessions as the connection string has had in use at once (a steady load then opens no
+// session after its first requests). That is bounded by kMostIdle and by the session's own
+// limit (Connection::Impl::mostIdle: a share of the server's connection slots). Sessions
+// beyond the first kAlwaysKept that stayed idle longer than kIdleTime are closed at the
+// next take or return of their connection string: the pool has no thread or timer of its
+// own, so an idle process keeps them until it comes back.
 #pragma once
+#include <chrono>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -9,14 +21,27 @@
 
 namespace pqdb::detail {
 
-// An idle session for the connection string (reaching the account alone or not), or
-// nullptr when none is pooled.
-std::unique_ptr<Connection::Impl> TakePooled(const std::string& connectString, bool accountOnly);
+struct PoolLimits {
+  std::size_t alwaysKept;                     // kept however long they idle
+  std::size_t mostIdle;                       // never more idle per connection string
+  std::chrono::steady_clock::duration idleTime;  // after which sessions beyond alwaysKept close
+};
+inline constexpr PoolLimits kPoolLimits{4, 64, std::chrono::seconds(60)};
+
+// A session for the connection string (reaching the account alone or not): a pooled one
+// that passes its check, else a new one from open(), whose failure is passed on. The
+// session counts as in use until it is given back by ReturnToPool.
+std::unique_ptr<Connection::Impl> TakeOrOpen(
+    const std::string& connectString, bool accountOnly,
+    const std::function<std::unique_ptr<Connection::Impl>()>& open);
 // Takes back a session after use; closes it instead when it is broken, inside a
 // transaction (rolled back first) or the pool for its string is full.
 void ReturnToPool(std::unique_ptr<Connection::Impl> session);
 // Closes the idle sessions of one connection string (both reaches), or of all when it
 // is empty.
 void CloseIdle(const std::string& connectString);
+
+// For tests: replaces the limits (kPoolLimits until then); returns the ones before.
+PoolLimits SetPoolLimitsForTesting(PoolLimits limits);
 
 }  // namespace pqdb::detail

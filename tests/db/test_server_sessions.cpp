@@ -1,10 +1,19 @@
 // Sessions with a database server: a session the server ended is never reused, a
 // transaction the server rolled back is not reported as committed, a stopped server
-// gives a clean connection failure until it is back, and statements a session keeps
-// prepared behave as statements prepared anew.
+// gives a clean connection failure until it is back, statements a session keeps
+// prepared behave as statements prepared anew, and the pool keeps a session for each
+// thread of a steady load, closing the idle ones beyond its limits.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <barrier>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <thread>
+
 #include "platform/db/connection.h"
+#include "platform/db/pool.h"
 #include "tests/support/account_test.h"
 #include "tests/support/pg_server.h"
 
@@ -29,6 +38,32 @@ class ServerSessions : public pqtest::AccountTest {
   static int PreparedCount(pqdb::Connection& db) {
     return db.Query("SELECT count(*) AS n FROM pg_prepared_statements").Field("n").ToLong();
   }
+  // The sessions the server has open on this test's database, once it has ended the ones
+  // the pool closed (a server process ends a moment after its client left).
+  static int SessionsOnServer(const std::string& database, int expected) {
+    auto admin = pqdb::Connection::Open(pqtest::PostgresServer::Instance().ConnectString("postgres"));
+    admin->CloseAfterUse();
+    int n = -1;
+    for (int i = 0; i < 200 && n != expected; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      n = admin->Query("SELECT count(*) AS n FROM pg_stat_activity WHERE datname = ?",
+                       {Variant(database)})
+              .Field("n")
+              .ToLong();
+    }
+    return n;
+  }
+};
+
+// The pool limits of a test, restored when it ends.
+class PoolLimitsForTest {
+ public:
+  explicit PoolLimitsForTest(pqdb::detail::PoolLimits limits)
+      : before_(pqdb::detail::SetPoolLimitsForTesting(limits)) {}
+  ~PoolLimitsForTest() { pqdb::detail::SetPoolLimitsForTesting(before_); }
+
+ private:
+  pqdb::detail::PoolLimits before_;
 };
 
 TEST_P(ServerSessions, ASessionTheServerEndedIsDroppedNotReused) {
@@ -224,6 +259,66 @@ TEST_P(ServerSessions, KeptStatementsAreBoundedAndDieWithTheirSession) {
   auto next = Open();
   EXPECT_NE(BackendPid(*next), pid);
   EXPECT_LE(PreparedCount(*next), 2);
+}
+
+// Threads that each hold a session at once, round after round, as a host's threads do
+// under a steady load: the server sees one session per thread, opened once.
+TEST_P(ServerSessions, ASteadyLoadOfThreadsOpensOneSessionPerThread) {
+  constexpr int kThreads = 8, kRounds = 10;
+  const std::string cs = connectString();
+  const std::string database = Open()->DatabaseName();
+  pqdb::Connection::ClosePooled(cs);
+  std::barrier sync(kThreads);
+  std::mutex mutex;
+  std::set<int> pids;
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&] {
+      for (int r = 0; r < kRounds; ++r) {
+        std::unique_ptr<pqdb::Connection> db;
+        try {
+          db = pqdb::Connection::Open(cs);
+          const int pid = BackendPid(*db);
+          std::lock_guard<std::mutex> lock(mutex);
+          pids.insert(pid);
+        } catch (...) {
+          ++failures;
+        }
+        sync.arrive_and_wait();  // every thread holds its session
+        db.reset();
+        sync.arrive_and_wait();  // every session is back
+      }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(pids.size(), static_cast<size_t>(kThreads));
+  EXPECT_EQ(SessionsOnServer(database, kThreads), kThreads);
+}
+
+// Idle sessions beyond the most the pool keeps are closed when given back, and those
+// beyond the always kept ones once they idled longer than the idle time; sessions in use
+// are never closed.
+TEST_P(ServerSessions, IdleSessionsBeyondThePoolsLimitsAreClosed) {
+  const std::string cs = connectString();
+  const std::string database = Open()->DatabaseName();
+  pqdb::Connection::ClosePooled(cs);
+  {
+    PoolLimitsForTest limits({2, 5, std::chrono::hours(1)});
+    std::vector<std::unique_ptr<pqdb::Connection>> held;
+    for (int i = 0; i < 8; ++i) held.push_back(Open());
+    EXPECT_EQ(SessionsOnServer(database, 8), 8);
+    held.clear();
+    EXPECT_EQ(SessionsOnServer(database, 5), 5);
+  }
+  {
+    // Every idle session has run out its time: taking one closes those beyond the two
+    // always kept, and takes one of them.
+    PoolLimitsForTest limits({2, 5, std::chrono::seconds(0)});
+    auto user = Open();
+    EXPECT_EQ(SessionsOnServer(database, 2), 2);
+    EXPECT_EQ(user->Query("SELECT 1 AS one").Field("one").ToLong(), 1);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, ServerSessions, ::testing::Values(pqdb::Engine::PostgreSQL),
