@@ -1,10 +1,12 @@
 #include "platform/db/postgres_connection.h"
 
+#include <poll.h>
 #include <soci/postgresql/soci-postgresql.h>
 #include <soci/soci.h>
 
 #include <cctype>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <deque>
@@ -118,9 +120,18 @@ class PostgresConnection final : public Connection::Impl {
     PQsetNoticeProcessor(conn_, IgnoreNotice, nullptr);
   }
 
+  // The session's settings and the server's connection slots, in one round trip. The
+  // pool keeps at most half the slots a client may use idle, so that one process's idle
+  // sessions leave room for the other clients of the server.
   void Setup(bool lockTimeoutGiven) {
-    Run("SET client_encoding TO 'UTF8'");
-    if (!lockTimeoutGiven) Run(kDefaultLockTimeout);
+    std::string sql = "SET client_encoding TO 'UTF8'; ";
+    if (!lockTimeoutGiven) sql += std::string(kDefaultLockTimeout) + "; ";
+    sql += "SELECT current_setting('max_connections')::int - "
+           "current_setting('superuser_reserved_connections')::int";
+    std::string slots;
+    Run(sql, &slots);
+    const long n = std::strtol(slots.c_str(), nullptr, 10);
+    if (n > 0) mostIdle = static_cast<std::size_t>(n / 2);
   }
 
   ~PostgresConnection() override {
@@ -204,10 +215,13 @@ class PostgresConnection final : public Connection::Impl {
   // Reads whatever the server sent meanwhile. A server that shut down or ended the
   // session sent its farewell and closed the socket: the first read takes the message
   // (handled as a notice), a later one meets the end of the stream, which turns the
-  // status bad. Reads never block here.
+  // status bad. Nothing to read, the usual case, costs one look at the socket rather than
+  // the reads. Reads never block here.
   bool Usable() override {
     if (broken) return false;
-    for (int i = 0; i < 3 && PQstatus(conn_) == CONNECTION_OK; ++i) {
+    pollfd socket{PQsocket(conn_), POLLIN, 0};
+    const bool quiet = socket.fd >= 0 && ::poll(&socket, 1, 0) == 0;
+    for (int i = 0; !quiet && i < 3 && PQstatus(conn_) == CONNECTION_OK; ++i) {
       if (!PQconsumeInput(conn_)) break;
       PQisBusy(conn_);
     }
@@ -318,8 +332,9 @@ class PostgresConnection final : public Connection::Impl {
     return p;
   }
 
-  // Runs a statement without parameters through libpq; returns its command status.
-  std::string Run(const std::string& sql) {
+  // Runs statements without parameters through libpq; returns the last one's command
+  // status, and sets *value to its first value when it returned a row.
+  std::string Run(const std::string& sql, std::string* value = nullptr) {
     PGresult* r = PQexec(conn_, sql.c_str());
     const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY) {
@@ -331,6 +346,8 @@ class PostgresConnection final : public Connection::Impl {
       Throw(s, message);
     }
     std::string command = PQcmdStatus(r);
+    if (value != nullptr && status == PGRES_TUPLES_OK && PQntuples(r) > 0 && PQnfields(r) > 0)
+      *value = PQgetvalue(r, 0, 0);
     PQclear(r);
     return command;
   }
