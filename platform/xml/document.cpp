@@ -4,6 +4,7 @@
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
+#include <libxml/dict.h>
 
 #include <algorithm>
 #include <climits>
@@ -111,8 +112,10 @@ bool AttributesWithinBounds(std::string_view text) {
   return true;
 }
 
+// NODICT: the document's names are its own rather than the parser's dictionary's (see
+// ThreadParser).
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
-                              XML_PARSE_IGNORE_ENC;
+                              XML_PARSE_IGNORE_ENC | XML_PARSE_NODICT;
 
 // Texts up to this length are handed to the push parser in one piece. The memory parser
 // asks its buffer to grow at every step near the end of the text, which costs more than
@@ -123,6 +126,69 @@ constexpr std::size_t kMaxPushedText = std::size_t{1} << 20;
 // The push parser reads the encoding from the first piece; with these four bytes alone
 // it sees a byte order mark as the memory parser does.
 constexpr std::size_t kPushedHead = 4;
+
+// The push parser of the calling thread, reset for every text. A new parser context makes
+// a dictionary of names, and libxml2 takes one lock of the whole process to make a
+// dictionary, and again to let a document hold it and to let either go: threads that
+// parse at once would wait for one another four times a text. A context kept per thread
+// makes its dictionary once, and documents made without it (XML_PARSE_NODICT) neither hold
+// nor release it.
+class ThreadParser {
+ public:
+  ThreadParser() = default;
+  ThreadParser(const ThreadParser&) = delete;
+  ThreadParser& operator=(const ThreadParser&) = delete;
+  ~ThreadParser() { Drop(); }
+
+  // The context, ready for a text that begins with the size bytes at head; nullptr when
+  // none can be had. Finish() after the parse.
+  xmlParserCtxt* Start(const char* head, int size) {
+    // The dictionary keeps every name it met: a context that met many (a text of many
+    // distinct names) is made anew rather than kept that large.
+    if (ctxt_ && xmlDictSize(ctxt_->dict) > kMostNamesKept) Drop();
+    if (ctxt_ && xmlCtxtResetPush(ctxt_, head, size, nullptr, nullptr) != 0) Drop();
+    if (!ctxt_) ctxt_ = xmlCreatePushParserCtxt(nullptr, nullptr, head, size, nullptr);
+    return ctxt_;
+  }
+  // Lets go of the text the context read (its copy of the input), keeping the context.
+  void Finish() { xmlCtxtReset(ctxt_); }
+
+ private:
+  static constexpr int kMostNamesKept = 4096;
+
+  void Drop() {
+    if (ctxt_) xmlFreeParserCtxt(ctxt_);
+    ctxt_ = nullptr;
+  }
+  xmlParserCtxt* ctxt_ = nullptr;
+};
+
+// Parses the text with the context, which the caller has set up; the document, nullptr
+// when the text is not a well-formed document or names a document type. The document
+// is taken from the context.
+xmlDoc* Parse(xmlParserCtxt* ctxt, std::string_view text, std::size_t head, bool push) {
+  ParseGuard guard;
+  ctxt->_private = &guard;
+  ctxt->sax->serror = DiscardError;
+  ctxt->sax->internalSubset = RefuseDoctype;
+  // Texts are UTF-8 whatever their declaration says.
+  xmlSwitchEncoding(ctxt, XML_CHAR_ENCODING_UTF8);
+  xmlCtxtUseOptions(ctxt, kParseOptions);
+
+  if (push)
+    xmlParseChunk(ctxt, text.data() + head, static_cast<int>(text.size() - head), 1);
+  else
+    xmlParseDocument(ctxt);
+  xmlDoc* doc = ctxt->myDoc;
+  ctxt->myDoc = nullptr;
+  ctxt->_private = nullptr;
+  const bool ok = ctxt->wellFormed && !guard.refused && doc && xmlDocGetRootElement(doc);
+  if (!ok) {
+    xmlFreeDoc(doc);
+    return nullptr;
+  }
+  return doc;
+}
 
 }  // namespace
 
@@ -143,32 +209,20 @@ std::unique_ptr<Document> Document::Load(std::string_view text) {
   if (!AttributesWithinBounds(text)) return nullptr;
   InitParserOnce();
 
-  const bool push = text.size() <= kMaxPushedText;
-  const std::size_t head = std::min(text.size(), kPushedHead);
-  xmlParserCtxt* ctxt =
-      push ? xmlCreatePushParserCtxt(nullptr, nullptr, text.data(), static_cast<int>(head), nullptr)
-           : xmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size()));
-  if (!ctxt) return nullptr;
-  ParseGuard guard;
-  ctxt->_private = &guard;
-  ctxt->sax->serror = DiscardError;
-  ctxt->sax->internalSubset = RefuseDoctype;
-  // Texts are UTF-8 whatever their declaration says.
-  xmlSwitchEncoding(ctxt, XML_CHAR_ENCODING_UTF8);
-  xmlCtxtUseOptions(ctxt, kParseOptions);
-
-  if (push)
-    xmlParseChunk(ctxt, text.data() + head, static_cast<int>(text.size() - head), 1);
-  else
-    xmlParseDocument(ctxt);
-  xmlDoc* doc = ctxt->myDoc;
-  ctxt->myDoc = nullptr;
-  const bool ok = ctxt->wellFormed && !guard.refused && doc && xmlDocGetRootElement(doc);
-  xmlFreeParserCtxt(ctxt);
-  if (!ok) {
-    xmlFreeDoc(doc);
-    return nullptr;
+  xmlDoc* doc = nullptr;
+  if (text.size() <= kMaxPushedText) {
+    thread_local ThreadParser parser;
+    const std::size_t head = std::min(text.size(), kPushedHead);
+    if (xmlParserCtxt* ctxt = parser.Start(text.data(), static_cast<int>(head))) {
+      doc = Parse(ctxt, text, head, true);
+      parser.Finish();
+    }
+  } else if (xmlParserCtxt* ctxt =
+                 xmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size()))) {
+    doc = Parse(ctxt, text, 0, false);
+    xmlFreeParserCtxt(ctxt);
   }
+  if (!doc) return nullptr;
   return std::unique_ptr<Document>(new Document(doc));
 }
 

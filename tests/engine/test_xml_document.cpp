@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/xml/document.h"
 
@@ -116,6 +119,40 @@ TEST(XmlDocument, OneMegabyteAttribute) {
   ASSERT_TRUE(doc);
   EXPECT_EQ(doc->FindElement("前缀", "对象名称", "K").GetAttribute("种子"), value);
   EXPECT_FALSE(doc->FindElement("前缀", "对象名称", value));
+}
+
+// A thread parses every text with the parser it parsed the one before with: a document
+// keeps its names and values whatever the thread parses after it (a refused text, a broken
+// one, one of so many names that the parser is made anew), and threads parsing at once
+// each read their own texts.
+TEST(XmlDocument, DocumentsStandWhateverIsParsedAfterThem) {
+  auto first = Document::Load(kDescription);
+  ASSERT_TRUE(first);
+  std::string manyNames = "<r>";
+  for (int i = 0; i < 10000; ++i) manyNames += "<n" + std::to_string(i) + "/>";
+  manyNames += "</r>";
+  for (const std::string& text : {std::string("<!DOCTYPE a [<!ENTITY x 'y'>]><a b='&x;'/>"),
+                                  std::string("<a b='1'><c></a>"), manyNames, manyNames}) {
+    auto doc = Document::Load(text);
+    EXPECT_EQ(doc != nullptr, text == manyNames);
+  }
+  EXPECT_EQ(first->DocumentElement().Name(), "单据编号");
+  EXPECT_EQ(Seed(*first, "部门"), "D01");
+  EXPECT_EQ(Seed(*first, "Quoted"), "'&<中\"");
+
+  std::vector<std::thread> threads;
+  std::atomic<int> wrong{0};
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([t, &wrong] {
+      for (int i = 0; i < 200; ++i) {
+        const std::string seed = std::to_string(t) + "-" + std::to_string(i);
+        auto doc = Document::Load("<r><前缀 对象名称='K" + std::to_string(i % 3) + "' 种子='" + seed +
+                                  "'/></r>");
+        if (!doc || Seed(*doc, ("K" + std::to_string(i % 3)).c_str()) != seed) ++wrong;
+      }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(XmlDocument, EmptyElementAnswersNothing) {
