@@ -1,5 +1,8 @@
 #include "bench/accounts.h"
 
+#include <fstream>
+#include <sstream>
+
 #include "platform/db/connection.h"
 #include "schema/account_database.h"
 
@@ -74,6 +77,23 @@ std::string PgSetting(const Account& account, const std::string& name) {
       ->Query("SELECT current_setting(?)", {name})
       .Field(0)
       .ToTextOr();
+}
+
+int ServerPid(const Account& account) {
+  if (account.sqlite) return 0;
+  const std::string backend = pqdb::Connection::Open(account.connect)
+                                  ->Query("SELECT pg_backend_pid()")
+                                  .Field(0)
+                                  .ToTextOr();
+  // The fourth field of /proc/PID/stat, after the command name in brackets, is the parent.
+  std::ifstream stat("/proc/" + backend + "/stat");
+  std::string line;
+  if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) return 0;
+  std::istringstream fields(line.substr(line.rfind(')') + 2));
+  std::string state;
+  int parent = 0;
+  fields >> state >> parent;
+  return parent;
 }
 
 long CountCounterRows(const Account& account) {

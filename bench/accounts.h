@@ -32,6 +32,10 @@ void CommitWithoutFlush(const Account& account);
 // The server's setting as a new session of the account sees it.
 std::string PgSetting(const Account& account, const std::string& name);
 
+// The process id of the account's PostgreSQL server (the postmaster, parent of the
+// session's process) when it runs on this machine; 0 when it does not, or on SQLite.
+int ServerPid(const Account& account);
+
 long CountCounterRows(const Account& account);
 // Adds counter rows of other bill types (variants C and D, per month of past years)
 // until VoucherHistory holds `total` rows.

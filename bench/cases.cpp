@@ -26,18 +26,38 @@ int Cases::Add(std::string setup, std::string what, std::string load, int client
   c.make = std::move(make);
   c.reference = reference;
   c.warmUp = warmUp;
+  c.serverPid = serverPid_;
   list_.push_back(std::move(c));
   return static_cast<int>(list_.size()) - 1;
 }
 
-void Cases::Run(int rounds, double seconds) {
+void Cases::CountSessions(int i, SessionCount count) { list_[i].sessions = std::move(count); }
+
+void Cases::RunRound(int round, double seconds) {
+  for (size_t k = 0; k < list_.size(); ++k) {
+    Case& c = list_[round % 2 ? list_.size() - 1 - k : k];
+    const long before = c.sessions ? c.sessions() : 0;
+    c.samples.push_back(RunClients(c.make, c.clients, seconds, c.warmUp, c.serverPid));
+    if (c.sessions) c.opened.push_back(c.sessions() - before);
+  }
+}
+
+void Cases::Run(int rounds, double seconds, const std::function<void()>& afterRound) {
   for (int round = 0; round < rounds; ++round) {
     std::fprintf(stderr, "round %d of %d\n", round + 1, rounds);
-    for (size_t k = 0; k < list_.size(); ++k) {
-      Case& c = list_[round % 2 ? list_.size() - 1 - k : k];
-      c.samples.push_back(RunClients(c.make, c.clients, seconds, c.warmUp));
-    }
+    RunRound(round, seconds);
+    if (afterRound) afterRound();
   }
+}
+
+int Cases::RunUntil(int minRounds, int maxRounds, double seconds,
+                    const std::function<bool()>& done) {
+  int round = 0;
+  while (round < maxRounds && (round < minRounds || !done())) {
+    std::fprintf(stderr, "round %d (%d to %d)\n", round + 1, minRounds, maxRounds);
+    RunRound(round++, seconds);
+  }
+  return round;
 }
 
 std::vector<double> Cases::PerRound(
@@ -68,17 +88,25 @@ long Cases::Failures(int i) const {
 }
 
 void Cases::PrintTable() const {
-  std::printf("| setup | request | clients | req/s | p50 ms | p99 ms | ratio | failed |\n");
-  std::printf("|---|---|---|---|---|---|---|---|\n");
+  std::printf(
+      "| setup | request | clients | req/s | p50 ms | p99 ms | CPU µs per request, client + "
+      "server | ratio | failed |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|\n");
+  PrintRows();
+}
+
+void Cases::PrintRows() const {
   for (int i = 0; i < static_cast<int>(list_.size()); ++i) {
     const Case& c = list_[i];
     long requests = 0;
     for (const Sample& s : c.samples) requests += s.requests;
     const std::string ratio = c.reference >= 0 ? WithRange(Ratio(i, c.reference), 2) : "";
-    std::printf("| %s | %s | %s | %s | %s | %s | %s | %ld of %ld |\n", c.setup.c_str(),
+    const std::string cpu = Grouped(Field(i, &Sample::clientCpuUs).median, 0) + " + " +
+                            Grouped(Field(i, &Sample::serverCpuUs).median, 0);
+    std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %ld of %ld |\n", c.setup.c_str(),
                 c.what.c_str(), c.load.c_str(), WithRange(Field(i, &Sample::rps)).c_str(),
                 Median(Field(i, &Sample::p50)).c_str(), Median(Field(i, &Sample::p99)).c_str(),
-                ratio.c_str(), Failures(i), requests);
+                cpu.c_str(), ratio.c_str(), Failures(i), requests);
   }
 }
 
@@ -99,6 +127,32 @@ std::string Grouped(double value, int decimals) {
 std::string WithRange(const Spread& s, int decimals) {
   const int d = decimals >= 0 ? decimals : DecimalsFor(s.median);
   return Grouped(s.median, d) + " (" + Grouped(s.min, d) + "–" + Grouped(s.max, d) + ")";
+}
+
+namespace {
+// The value at fraction q of the sorted values, between neighbours.
+double Quantile(const std::vector<double>& sorted, double q) {
+  const double at = q * static_cast<double>(sorted.size() - 1);
+  const size_t low = static_cast<size_t>(at);
+  const size_t high = std::min(low + 1, sorted.size() - 1);
+  return sorted[low] + (sorted[high] - sorted[low]) * (at - static_cast<double>(low));
+}
+}  // namespace
+
+double MiddleHalfWidth(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return Quantile(values, 0.75) - Quantile(values, 0.25);
+}
+
+std::string WithQuartiles(const std::vector<double>& values, int decimals) {
+  std::vector<double> sorted = values;
+  std::sort(sorted.begin(), sorted.end());
+  if (sorted.empty()) return "?";
+  const Spread s = SpreadOf(sorted);
+  return Grouped(s.median, decimals) + " (middle half " + Grouped(Quantile(sorted, 0.25), decimals) +
+         "–" + Grouped(Quantile(sorted, 0.75), decimals) + ", all " + Grouped(s.min, decimals) +
+         "–" + Grouped(s.max, decimals) + ", " + std::to_string(sorted.size()) + " rounds)";
 }
 
 void Goal(const std::string& name, std::string measured, bool met, const std::string& target,

@@ -1,16 +1,62 @@
 #include "bench/measure.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace pqbench {
 
 namespace {
 using Clock = std::chrono::steady_clock;
+
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// The fields of /proc/PID/stat after the command's name; empty when it cannot be read.
+std::vector<std::string> StatFields(const std::filesystem::path& proc) {
+  std::ifstream stat(proc / "stat");
+  std::string line;
+  std::vector<std::string> fields;
+  if (!std::getline(stat, line)) return fields;
+  const size_t close = line.rfind(')');
+  if (close == std::string::npos) return fields;
+  std::istringstream in(line.substr(close + 2));
+  for (std::string f; in >> f;) fields.push_back(f);
+  return fields;
+}
+
+// CPU seconds (user and system) of the server process and its children, those that
+// ended included (the server waited for them, so they count in its children's times).
+double ServerCpuSeconds(int serverPid) {
+  if (serverPid == 0) return 0;
+  static const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+  double ticks = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    // From field 3 on: 4 the parent, 14 and 15 user and system time, 16 and 17 those of
+    // the children waited for.
+    const std::vector<std::string> f = StatFields(entry.path());
+    if (f.size() < 15) continue;
+    const bool server = std::stoi(name) == serverPid;
+    if (!server && std::stoi(f[1]) != serverPid) continue;
+    ticks += std::stod(f[11]) + std::stod(f[12]);
+    if (server) ticks += std::stod(f[13]) + std::stod(f[14]);
+  }
+  return ticks / tick;
+}
 
 bool Call(const Request& request) {
   try {
@@ -19,9 +65,11 @@ bool Call(const Request& request) {
     return false;
   }
 }
+
 }  // namespace
 
-Sample RunClients(const ClientFactory& make, int clients, double seconds, bool warmUp) {
+Sample RunClients(const ClientFactory& make, int clients, double seconds, bool warmUp,
+                  int serverPid) {
   std::vector<std::vector<double>> latencies(clients);
   std::atomic<long> failures{0}, untimedFailures{0};
   std::atomic<int> ready{0};
@@ -53,10 +101,13 @@ Sample RunClients(const ClientFactory& make, int clients, double seconds, bool w
     });
   }
   while (ready < clients) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const double clientCpu = ProcessCpuSeconds(), serverCpu = ServerCpuSeconds(serverPid);
   start = Clock::now();
   go = true;
   for (auto& t : threads) t.join();
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  const double clientCpuUsed = ProcessCpuSeconds() - clientCpu;
+  const double serverCpuUsed = ServerCpuSeconds(serverPid) - serverCpu;
 
   std::vector<double> all;
   for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
@@ -66,6 +117,10 @@ Sample RunClients(const ClientFactory& make, int clients, double seconds, bool w
   s.failures = failures + untimedFailures;
   // A failed request may return at once: counting it would make a broken case look fast.
   s.rps = elapsed > 0 ? static_cast<double>(s.requests - failures) / elapsed : 0;
+  if (s.requests > failures) {
+    s.clientCpuUs = clientCpuUsed * 1e6 / static_cast<double>(s.requests - failures);
+    s.serverCpuUs = serverCpuUsed * 1e6 / static_cast<double>(s.requests - failures);
+  }
   if (!all.empty()) {
     s.p50 = all[all.size() / 2];
     s.p99 = all[std::min(all.size() - 1, all.size() * 99 / 100)];

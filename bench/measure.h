@@ -17,13 +17,19 @@ struct Sample {
   double rps = 0;           // requests per second, all clients together
   double p50 = 0, p99 = 0;  // latency of one request, milliseconds
   long requests = 0, failures = 0;
+  // CPU time spent during the sample, in microseconds per successful request: by this
+  // process (the clients) and by the database server (see RunClients).
+  double clientCpuUs = 0, serverCpuUs = 0;
 };
 
 // Runs `clients` clients for `seconds`, after one untimed warm-up request each unless
 // warmUp is false. Every client makes at least one timed request, so a request longer than
 // the time still counts. A client whose factory throws counts one failure and makes no
 // requests.
-Sample RunClients(const ClientFactory& make, int clients, double seconds, bool warmUp = true);
+// serverPid names the database server whose CPU time the sample counts: its process (a
+// PostgreSQL postmaster) and the process's children on this machine; 0 for none.
+Sample RunClients(const ClientFactory& make, int clients, double seconds, bool warmUp = true,
+                  int serverPid = 0);
 
 struct Spread {
   double median = 0, min = 0, max = 0;

@@ -1,0 +1,28 @@
+// What the machine under the benchmark does besides the cases: how long a commit's flush
+// to the disk takes, and how many sessions a database server opened.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace pqbench {
+
+// Writes 8 KB to a file in dir and waits for fdatasync, `times` times; the milliseconds
+// of each. This is what a durable commit waits for on that disk.
+std::vector<double> TimeCommitFlushes(const std::string& dir, int times);
+
+// Counts the sessions a PostgreSQL server logged as authorized for one database (the
+// server logs them with log_connections on). Reads the log from where it was read last.
+class SessionLog {
+ public:
+  SessionLog(std::string path, std::string database);
+  // The sessions opened for the database since the log began.
+  long Count();
+
+ private:
+  std::string path_, needle_;
+  long long offset_ = 0;
+  long count_ = 0;
+  std::string partial_;  // a line not yet complete
+};
+
+}  // namespace pqbench
