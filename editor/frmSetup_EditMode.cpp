@@ -313,14 +313,18 @@ void frmSetup::tblMain_ButtonClick(pqui::Button& Button) {
   if (RepeatCheck(tooLong))
     return Refuse("Jx.AA.VCHBILL.019", {Variant(tooLong)}, pqui::kMsgCritical, "Jx.AA.VCHBILL.003");
 
-  // Stored: edit mode ends whatever the engine answers (the results are not examined).
+  // Edit mode ends only once the engine has stored the rule. A store it could not make (a
+  // locked, read-only or vanished account) keeps the edit, its task and its title mark,
+  // so that the close and the move to another bill type stay where they are too.
+  Step([&] { UpdateData(false); });
+  bool stored = false;
+  Step([&] { stored = clsBill->Save(); });
+  if (!stored) return Refuse("Jx.AA.VCHBILL.029", {}, pqui::kMsgCritical, "Jx.AA.VCHBILL.003");
   bModify = false;
   Step([&] { w.tblMain.Buttons("save").SetEnabled(false); });
   Step([&] { w.tblMain.Buttons("cancle").SetEnabled(false); });
   Step([&] { w.tblMain.Buttons("modify").SetEnabled(true); });
   Step([&] { SetTitle(w.tvwSetup, false); });
-  Step([&] { UpdateData(false); });
-  Step([&] { clsBill->Save(); });
   for (std::int16_t k = 0; k < 3; ++k) {
     Step([&] {
       const std::string kind = w.comboxPrefix[k].Text();

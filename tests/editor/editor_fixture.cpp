@@ -154,6 +154,12 @@ void WhenSeedShows(std::function<void(frmSeedWindow&)> script) {
   });
 }
 
+void RefuseRuleStores(pqdb::Connection& db) {
+  db.ExecuteScript(
+      "CREATE TRIGGER refuse_rule_store BEFORE UPDATE ON VoucherNumber"
+      " BEGIN SELECT RAISE(ABORT, 'the account refuses the store'); END");
+}
+
 std::vector<std::string> MessageBoxLines(const std::string& log) {
   std::vector<std::string> lines;
   std::ifstream in(log);

@@ -76,6 +76,13 @@ void ExpectSelectedRowReadable(pqui::PqListView& list, QWidget* grabbed, const Q
 // leaves open is cancelled, so that the modal showing always ends.
 void WhenSeedShows(std::function<void(frmSeedWindow&)> script);
 
+// Makes the account refuse every store of a rule, as a locked, read-only or damaged one
+// does; the rows stay readable.
+void RefuseRuleStores(pqdb::Connection& db);
+// The message of a rule the account did not store.
+inline constexpr char kRuleNotStored[] =
+    "host\t16\t错误\t单据编号规则没有保存到数据库,修改仍然保留,请检查数据库后再试!";
+
 // The lines written to the message-box log since the test began.
 std::vector<std::string> MessageBoxLines(const std::string& log);
 

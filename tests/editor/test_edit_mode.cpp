@@ -222,6 +222,39 @@ TEST_F(EditMode, SaveStoresTheRuleEndsEditModeAndGeneratesTheMissingCodes) {
             "V003");
 }
 
+TEST_F(EditMode, AStoreTheAccountRefusesIsToldAndKeepsTheEditUntilItIsStored) {
+  Show();
+  OpenBill("88");
+  Press("modify");
+  w->txtSize[0].SetText("4");
+  editortest::RefuseRuleStores(*Open());
+  Press("save");
+  EXPECT_EQ(Messages(), Texts{editortest::kRuleNotStored});
+  EXPECT_EQ(Stored("88", "Prefix1Len"), "3");
+  EXPECT_EQ(EnabledButtons(), (Texts{"cancle", "preview", "save"}));
+  EXPECT_EQ(Title(), kTitle + " -[采购订单 *]");
+  EXPECT_TRUE(Editing());
+  EXPECT_EQ(w->txtSize[0].Text(), "4");
+  EXPECT_EQ(EditTaskCalls(), (Texts{"0", "-1"})) << "the task stays held";
+  EXPECT_EQ(NullToLng(Open()->Query("SELECT COUNT(*) AS n FROM VoucherContrapose WHERE cSeed = 'V003'").Field("n")), 0)
+      << "no contrapose code made for a length never stored";
+
+  // Yes to the close's question tries the store again; refused, the dialog stays open.
+  Answer(6);
+  EXPECT_FALSE(dialog->Unload());
+  EXPECT_TRUE(dialog->IsLoaded());
+  EXPECT_EQ(Messages(), (Texts{editortest::kRuleNotStored, "host\t36\t提示\t单据编号设置已经修改，是否保存?", editortest::kRuleNotStored}));
+  EXPECT_TRUE(Editing());
+  EXPECT_EQ(EditTaskCalls(), (Texts{"0", "-1"}));
+
+  // Once the account takes stores again, the same edit is stored.
+  Open()->Execute("DROP TRIGGER refuse_rule_store");
+  Press("save");
+  EXPECT_EQ(Stored("88", "Prefix1Len"), "4");
+  EXPECT_EQ(EnabledButtons(), (Texts{"modify", "preview"}));
+  EXPECT_EQ(EditTaskCalls(), (Texts{"0", "-1", "0"}));
+}
+
 struct SaveCheck {
   const char* name;
   // Length boxes of the three slots and the serial (nullptr: as loaded), and the constant

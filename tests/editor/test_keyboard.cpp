@@ -101,6 +101,7 @@ struct Leaving {
   const char* stored;   // Prefix1Len in the database afterwards
   Texts tasks;          // the edit task's claims and releases after opening 88
   Texts messages;
+  bool refuseStore = false;  // the account refuses to store the rule
   friend void PrintTo(const Leaving& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -115,6 +116,7 @@ TEST_P(LeavingAnEdit, AsksAndDoesWhatTheAnswerSays) {
   ASSERT_EQ(next->Children(), 0) << "the next row is a bill type";
   w->txtSize[0].SetText("4");
   w->txtSize[3].SetText(c.serial);
+  if (c.refuseStore) editortest::RefuseRuleStores(*Open());
 
   Answer(c.answer);
   if (c.byKey)
@@ -157,7 +159,10 @@ INSTANTIATE_TEST_SUITE_P(
         Leaving{"DownWithNoDropsAndMoves", true, 7, "4", true, "3", {"-1", "0"}, {kLeaveQuestion}},
         Leaving{"ClickWithNoDropsAndMoves", false, 7, "4", true, "3", {"-1", "0"}, {kLeaveQuestion}},
         Leaving{"DownWithYesAndARefusedSaveKeepsTheEdit", true, 6, "0", false, "3", {"-1"},
-                {kLeaveQuestion, "host\t16\t错误\t流水依据的长度不能为0\\n\\n请请核查后再试"}}),
+                {kLeaveQuestion, "host\t16\t错误\t流水依据的长度不能为0\\n\\n请请核查后再试"}},
+        Leaving{"DownWithYesAndAStoreTheAccountRefusesKeepsTheEdit", true, 6, "4", false, "3", {"-1"},
+                {kLeaveQuestion, editortest::kRuleNotStored},
+                true}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Keyboard, TheEditedBillTypeReachedAgainGoesOnWithItsEdit) {

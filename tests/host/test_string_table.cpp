@@ -77,10 +77,10 @@ TEST(BaseLanguageTable, HoldsEveryKeyOnceAndEmbedsThemAll) {
     EXPECT_FALSE(text.empty()) << key;
     EXPECT_NE(pqhost::LookupText("zh-cn", key), key) << "not embedded: " << key;
   }
-  // 001, 003 to 028, MUI.04 to MUI.17, MUI.19 to MUI.39, MUI.CMDRESET, MUI.RESETPREFIX
+  // 001, 003 to 029, MUI.04 to MUI.17, MUI.19 to MUI.39, MUI.CMDRESET, MUI.RESETPREFIX
   // and the three date rules.
-  EXPECT_EQ(keys.size(), 67u);
-  EXPECT_EQ(pqhost::TableFor("zh-cn").size(), 67u);
+  EXPECT_EQ(keys.size(), 68u);
+  EXPECT_EQ(pqhost::TableFor("zh-cn").size(), 68u);
 }
 
 struct KeyText {
@@ -119,6 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyText{"Jx.AA.VCHBILL.022", "流水号"}, KeyText{"Jx.AA.VCHBILL.023", "流水号不能为空"},
         KeyText{"Jx.AA.VCHBILL.024", "流水号不能小于0"},
         KeyText{"Jx.AA.VCHBILL.025", "没有设置Login对象!"},
+        KeyText{"Jx.AA.VCHBILL.029", "单据编号规则没有保存到数据库,修改仍然保留,请检查数据库后再试!"},
         KeyText{"Jx.AA.VCHBILL.MUI.04", "详细信息(&I)"},
         KeyText{"Jx.AA.VCHBILL.MUI.06", "手工改动,重号时自动重取(&T)"},
         KeyText{"Jx.AA.VCHBILL.MUI.12", "前缀3"},
