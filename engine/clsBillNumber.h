@@ -82,7 +82,9 @@ class clsBillNumber : public pqcom::DispatchObject<_clsBillNumber, clsBillNumber
   // the key that the database cannot run fails the synchronisation with the database
   // error's number. True when the synchronisation ran to its end, written or not; False
   // with the last error number recorded otherwise (2005 no maximum row, 2007 the counter
-  // write failed, 2008 a seed that is no date, or the number of the failure).
+  // write failed, 2008 a seed that is no date, 6 a highest serial of more digits than a
+  // counter holds, or the number of the failure). The serials are compared with the
+  // counter as whole numbers of any length a counter holds (CounterNumber.h).
   // The write follows the thread's gWithOutMTS and leaves it as it is.
   bool DataSynchronizationA(const std::string& sTableName, const std::string& sFieldName,
                             const std::string& sVoucherCode, const std::string& sSeed,

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/CounterNumber.h"
 #include "engine/ModError.h"
 #include "engine/ModGolbal.h"
 #include "engine/SqlCondition.h"
@@ -18,26 +19,22 @@ using pqcom::Variant;
 
 namespace {
 
-// A decimal number, as a counter's next number is written: blanks around it, a sign,
-// digits with at most one decimal point. *value receives it.
-bool ReadDecimal(const std::string& text, double* value) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return false;
-  const std::string t = text.substr(first, text.find_last_not_of(' ') - first + 1);
-  std::size_t i = (t[0] == '+' || t[0] == '-') ? 1 : 0;
-  bool digit = false, point = false;
-  for (; i < t.size(); ++i) {
-    if (t[i] >= '0' && t[i] <= '9') {
-      digit = true;
-    } else if (t[i] == '.' && !point) {
-      point = true;
-    } else {
-      return false;
-    }
-  }
-  if (!digit) return false;
-  *value = std::stod(t);
-  return true;
+// A serial as a whole decimal number: without the zeros that fill it to its width ("0"
+// when it is all zeros); the empty text stays empty.
+std::string WithoutLeadingZeros(const std::string& serial) {
+  if (serial.empty()) return serial;
+  const auto significant = serial.find_first_not_of('0');
+  return significant == std::string::npos ? "0" : serial.substr(significant);
+}
+
+// Whether a maximum (a counter number) is above the counter's last number, the next
+// number minus one: at or above the next number. A next number that is not a counter
+// number counts as last number 0 (a failed preview), except digits beyond a counter's
+// limit, which are above any maximum a counter can hold.
+bool AboveLastNumber(const std::string& maximum, const std::string& next) {
+  if (ReadCounterNumber(next)) return CompareCounterNumbers(maximum, next) >= 0;
+  if (!next.empty() && next.find_first_not_of("0123456789") == std::string::npos) return false;
+  return CompareCounterNumbers(maximum, "0") > 0;
 }
 
 #ifdef PQ_TEST_HOOKS
@@ -106,29 +103,37 @@ bool clsBillNumber::DataSynchronizationA(const std::string& sTableName,
       // are the engine's own numbers, written into the text because the dialect may
       // repeat an expression it is given, and a "?" there would lose its place.
       const std::string serial = "SUBSTR(" + field + ", " + std::to_string(prefixLen + 1) + ")";
-      const std::string number = d.ToNumber(serial);
       const std::string prefix(pqtext::CharPrefix(sVoucherCode, static_cast<std::size_t>(prefixLen)));
       // One pass gives both maxima: over every prefix, and over the codes of the
       // document's prefix. The first needs every code of the total length, so no index
-      // can spare the pass, and the second costs no pass of its own.
+      // can spare the pass, and the second costs no pass of its own. Every serial that
+      // qualifies is GlideLen digits, so the largest text is the largest number, of any
+      // length: no conversion to a number of the database's bounds what is seen.
       //
       // PostgreSQL allows no row-locking clause on an aggregate and SQLite has no row
       // locks, so nothing skips locked rows: both engines read the committed codes
       // without waiting for any lock, and codes still being saved are not seen.
       pqdb::Recordset rs = conn->Query(
-          "SELECT MAX(" + number + ") AS MaxCode, MAX(CASE WHEN " +
+          "SELECT MAX(" + serial + ") AS MaxCode, MAX(CASE WHEN " +
               d.Upper(d.Left(field, std::to_string(prefixLen))) + " = " + d.Upper("?") +
-              " THEN " + number + " END) AS MaxPrefix FROM " + table + " WHERE " +
-              d.Length(field) + " = ? AND " + d.IsNumeric(serial) +
+              " THEN " + serial + " END) AS MaxPrefix FROM " + table + " WHERE " +
+              d.Length(field) + " = ? AND " + d.IsDigits(serial) +
               (strWhere.empty() ? "" : " AND (" + strWhere + ")"),
           {Variant(prefix), Variant(total)});
       if (rs.IsEOF()) throw ComError(billerr::kNoMaxRow);
-      firstMax = NullToStr(rs.Field("MaxCode"));
-      secondMax = NullToStr(rs.Field("MaxPrefix"));
+      firstMax = WithoutLeadingZeros(NullToStr(rs.Field("MaxCode")));
+      secondMax = WithoutLeadingZeros(NullToStr(rs.Field("MaxPrefix")));
     }
 
     // Compared as text, character by character: "9" is above "10", any text above "".
+    // Either way the maximum is at least the second one, the highest serial of the
+    // document's own prefix.
     const std::string maximum = firstMax > secondMax ? firstMax : secondMax;
+    // A counter cannot be raised to a serial beyond its digits; passing over it would
+    // report a synchronisation that did not reach the codes in use.
+    if (!maximum.empty() && !ReadCounterNumber(maximum))
+      throw ComError(pqcom::err::kOverflow,
+                     "The highest serial in use has more digits than a counter holds.");
 
     // A lookup that could not run fails the synchronisation (its DbError below): the seed
     // would otherwise stand in for the key, and another key's counter would be raised.
@@ -138,15 +143,11 @@ bool clsBillNumber::DataSynchronizationA(const std::string& sTableName,
     }
 
     const std::string next = GetGlideNumber(key, false, "");
-    double nextNumber = 0;
-    const double right = ReadDecimal(next, &nextNumber) ? nextNumber - 1 : 0;
-    double unused = 0;
-    const std::int32_t left = StrToLng(maximum);
-    if (ReadDecimal(maximum, &unused) && left > right) {
+    if (!maximum.empty() && AboveLastNumber(maximum, next)) {
       // The step writes the maximum only over a lower number, so a counter that requests
       // advanced since the preview keeps theirs; that is success. A write that fails must
       // not pass for a synchronisation that ran to its end.
-      if (GetGlideNumber(key, true, std::to_string(left)).empty()) {
+      if (GetGlideNumber(key, true, maximum).empty()) {
         SetLastErr(billerr::kNoSerial);
         return false;
       }

@@ -57,6 +57,12 @@ std::string Dialect::IsNumeric(std::string_view expr) const {
   return "(length(" + e + ") BETWEEN 1 AND 18 AND " + e + " NOT GLOB '*[^0-9]*')";
 }
 
+std::string Dialect::IsDigits(std::string_view expr) const {
+  std::string e(expr);
+  if (engine_ == Engine::PostgreSQL) return "(CAST(" + e + " AS TEXT) ~ '^[0-9]+$')";
+  return "(" + e + " <> '' AND " + e + " NOT GLOB '*[^0-9]*')";
+}
+
 std::string Dialect::CaseInsensitive(std::string_view expr) const {
   std::string e(expr);
   return engine_ == Engine::SQLite ? e + " COLLATE NOCASE" : e;

@@ -25,6 +25,9 @@ class Dialect {
   std::string Limit1() const;
   // A condition that is true when the text expression holds a decimal number.
   std::string IsNumeric(std::string_view expr) const;
+  // A condition that is true when the text expression is one or more digits "0"-"9" and
+  // nothing else, however many.
+  std::string IsDigits(std::string_view expr) const;
   // The character length of a text expression.
   std::string Length(std::string_view expr) const;
   // A whole number (for MAX) from a text expression that IsNumeric accepted.

@@ -133,6 +133,52 @@ TEST_P(SyncTest, KeyWithoutCounterRowGetsItsRowFromOneOn) {
   EXPECT_EQ(Counter(), "1");
 }
 
+// The maximum and the counter are whole numbers of any length a counter holds: above
+// 2,147,483,647 the counter is still raised, and the next request continues after the
+// codes in use.
+TEST_P(SyncTest, MaximumBeyond32BitsRaisesTheCounter) {
+  bill->GlideLen = 12;
+  AddCodes({"AB002147483646", "AB002147483647", "AB002147483648", "AB002147483649"});
+  SetCounter("2147483640");
+  EXPECT_TRUE(Sync("AB000000000001"));
+  EXPECT_EQ(Counter(), "2147483649");
+  EXPECT_EQ(bill->GetNumber(bill->GetBillFormat()), "AB002147483650");
+}
+
+// Serials of 20 digits around the limits of 32 and 64 bits and of a counter's 18 digits.
+// A maximum the counter cannot hold fails with 6 (overflow) and writes nothing.
+TEST_P(SyncTest, MaximaAroundTheLimits) {
+  bill->GlideLen = 20;
+  struct Case {
+    const char* serial;   // the highest serial in the table
+    const char* counter;  // the counter's last number before
+    bool result;
+    const char* after;    // the counter's last number after
+  } cases[] = {
+      {"00000000000000000057", "41", true, "57"},
+      {"00000000002147483647", "2147483640", true, "2147483647"},
+      {"00000000002147483648", "2147483640", true, "2147483648"},
+      {"00000000004294967296", "2147483640", true, "4294967296"},
+      {"00009223372036854775", "4294967296", true, "9223372036854775"},
+      {"00999999999999999999", "999999999999999998", true, "999999999999999999"},
+      {"00999999999999999999", "999999999999999999", true, "999999999999999999"},
+      {"00000000000000000057", "999999999999999999", true, "999999999999999999"},
+      {"01000000000000000000", "41", false, "41"},
+      {"09223372036854775808", "41", false, "41"},
+      {"99999999999999999999", "41", false, "41"},
+  };
+  for (const Case& c : cases) {
+    Open()->Execute("DELETE FROM SyncBill");
+    Open()->Execute("DELETE FROM VoucherHistory WHERE CardNumber = 'S1'");
+    AddCodes({std::string("AB") + c.serial, "AB00000000000000000001"});
+    SetCounter(c.counter);
+    SetLastErr(0);
+    EXPECT_EQ(Sync("AB00000000000000000001"), c.result) << c.serial;
+    EXPECT_EQ(GetLastErr(), c.result ? 0 : pqcom::err::kOverflow) << c.serial;
+    EXPECT_EQ(Counter(), c.after) << c.serial;
+  }
+}
+
 TEST_P(SyncTest, MaximaAreComparedAsText) {
   struct Case {
     const char* other;  // code of another prefix: only the first scan sees it
