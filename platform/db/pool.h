@@ -5,11 +5,12 @@
 // How many stay: a host that serves many users from one process runs a request on each of
 // its threads at once, each on a session of its own, so the pool keeps as many idle
 // sessions as the connection string has had in use at once (a steady load then opens no
-// session after its first requests). That is bounded by kMostIdle and by the session's own
-// limit (Connection::Impl::mostIdle: a share of the server's connection slots). Sessions
-// beyond the first kAlwaysKept that stayed idle longer than kIdleTime are closed at the
-// next take or return of their connection string: the pool has no thread or timer of its
-// own, so an idle process keeps them until it comes back.
+// session after its first requests). That is bounded by kPoolLimits.mostIdle and by the
+// session's own limit (Connection::Impl::mostIdle: a share of the server's connection
+// slots). Sessions beyond the first kPoolLimits.alwaysKept that stayed idle longer than
+// kPoolLimits.idleTime are closed at the next take or return of their connection string:
+// the pool has no thread or timer of its own, so an idle process keeps them until it
+// comes back.
 #pragma once
 #include <chrono>
 #include <cstddef>
