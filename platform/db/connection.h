@@ -73,7 +73,8 @@ class DbError : public pqcom::ComError {
 
 // How a transaction will use the rows it reads. On SQLite a Write transaction takes the
 // database's write lock at its start (writers follow one another; readers never wait);
-// on PostgreSQL both begin alike and row locks come from Dialect::ForUpdate().
+// on PostgreSQL both begin alike, and a row is locked by the statement that changes it,
+// until the transaction ends (a plain read neither takes nor waits for a row lock).
 enum class TransactionIntent { Read, Write };
 
 // What a connection reaches besides the account database. On SQLite the system

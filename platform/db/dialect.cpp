@@ -36,17 +36,6 @@ std::string Lower(std::string_view s) {
 
 }  // namespace
 
-// SQLite takes no row locks: a Write transaction (BEGIN IMMEDIATE) already keeps other
-// writers out, so the read needs no suffix there.
-std::string Dialect::ForUpdate() const {
-  return engine_ == Engine::PostgreSQL ? " FOR UPDATE" : "";
-}
-
-// Neither engine makes a plain read wait for row locks (SQLite under WAL, PostgreSQL by
-// its row versions), and the reads that must not wait are aggregates, for which
-// PostgreSQL allows no locking clause. So nothing is needed on either engine.
-std::string Dialect::SkipLocked() const { return ""; }
-
 std::string Dialect::Limit1() const { return " LIMIT 1"; }
 
 // Only digits count: what passes must convert to a whole number on both engines, and

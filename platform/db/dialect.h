@@ -14,13 +14,6 @@ class Dialect {
   explicit Dialect(Engine engine) : engine_(engine) {}
   Engine engine() const { return engine_; }
 
-  // Suffix of a SELECT that takes an update lock on the rows it reads (" FOR UPDATE" on
-  // PostgreSQL; "" on SQLite, where a Write transaction already holds the write lock).
-  std::string ForUpdate() const;
-  // Suffix of a SELECT that skips rows other transactions have locked, where the engine
-  // can do so for the statement's form; "" otherwise (the read then does not wait: both
-  // engines read committed versions without waiting for row locks).
-  std::string SkipLocked() const;
   // "SELECT ... LIMIT 1" on both engines: suffix for a first-row-only read.
   std::string Limit1() const;
   // A condition that is true when the text expression holds a decimal number.

@@ -72,14 +72,10 @@ TEST_P(DialectPieces, TextPiecesCountCharacters) {
   EXPECT_EQ(One(d.Upper("x"), "abcdef").ToText(), "ABCDEF");
 }
 
-TEST_P(DialectPieces, LimitAndLockingSuffixesRun) {
+TEST_P(DialectPieces, LimitSuffixRuns) {
   for (const char* v : {"a", "b", "c"}) Put(v);
   const pqdb::Dialect& d = db_->dialect();
   EXPECT_EQ(db_->Query("SELECT x FROM codes ORDER BY x" + d.Limit1()).RecordCount(), 1);
-  db_->BeginTrans(pqdb::TransactionIntent::Write);
-  EXPECT_EQ(db_->Query("SELECT x FROM codes WHERE x = ?" + d.ForUpdate(), {Variant("b")}).RecordCount(), 1);
-  EXPECT_EQ(db_->Query("SELECT MAX(x) AS m FROM codes" + d.SkipLocked()).Field("m").ToText(), "c");
-  db_->CommitTrans();
 }
 
 TEST_P(DialectPieces, TheDatabaseNumbersAnIdentityColumn) {

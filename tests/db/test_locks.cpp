@@ -1,5 +1,6 @@
-// A read under an update lock waits for another writer only as long as the lock time-out
-// allows and then fails as a lock time-out; a plain read does not wait at all.
+// A counter row that another writer has changed and not yet committed: a write of it
+// waits only as long as the lock time-out allows and then fails as a lock time-out; a
+// plain read does not wait at all.
 #include <gtest/gtest.h>
 
 #include "platform/db/connection.h"
@@ -21,20 +22,21 @@ class Locks : public pqtest::AccountTest {
 };
 
 TEST_P(Locks, ALockedCounterRowTimesOutAndPlainReadsDoNotWait) {
+  const std::string read = "SELECT cNumber FROM VoucherHistory WHERE CardNumber = ?";
+  const std::string write = "UPDATE VoucherHistory SET cNumber = ? WHERE CardNumber = ?";
   auto writer = Open();
   writer->BeginTrans(TransactionIntent::Write);
-  const std::string read = "SELECT cNumber FROM VoucherHistory WHERE CardNumber = ?";
-  writer->Query(read + writer->dialect().ForUpdate(), {Variant("88")});
-  writer->Execute("UPDATE VoucherHistory SET cNumber = '42' WHERE CardNumber = ?", {Variant("88")});
+  writer->Execute(write, {Variant("42"), Variant("88")});
 
   auto other = pqdb::Connection::Open(ImpatientConnectString());
   // Not waiting: the committed number, not the one being written.
   EXPECT_EQ(other->Query(read, {Variant("88")}).Field("cNumber").ToText(), "41");
 
   try {
+    // SQLite refuses the write lock at the start, PostgreSQL the row's lock at the write.
     other->BeginTrans(TransactionIntent::Write);
-    other->Query(read + other->dialect().ForUpdate(), {Variant("88")});
-    ADD_FAILURE() << "the locked row was read under a lock";
+    other->Execute(write, {Variant("43"), Variant("88")});
+    ADD_FAILURE() << "the locked row was written";
   } catch (const DbError& e) {
     EXPECT_EQ(e.kind(), DbError::Kind::LockTimeout) << e.text();
     EXPECT_EQ(e.number(), pqdb::err::kLockTimeout);
@@ -44,9 +46,10 @@ TEST_P(Locks, ALockedCounterRowTimesOutAndPlainReadsDoNotWait) {
 
   // The time-out did not spoil the session.
   other->BeginTrans(TransactionIntent::Write);
-  EXPECT_EQ(other->Query(read + other->dialect().ForUpdate(), {Variant("88")}).Field("cNumber").ToText(),
-            "42");
+  EXPECT_EQ(other->Query(read, {Variant("88")}).Field("cNumber").ToText(), "42");
+  EXPECT_EQ(other->Execute(write, {Variant("43"), Variant("88")}), 1);
   other->CommitTrans();
+  EXPECT_EQ(Open()->Query(read, {Variant("88")}).Field("cNumber").ToText(), "43");
 }
 
 PQ_INSTANTIATE_FOR_ENGINES(Locks);

@@ -303,8 +303,7 @@ TEST_P(CounterStep, LockTimeOutIssuesNothing) {
   StoreCounter(Variant("01"), Variant("41"));
   auto holder = Open();
   holder->BeginTrans(pqdb::TransactionIntent::Write);
-  holder->Query("SELECT cNumber FROM VoucherHistory WHERE CardNumber = '01'" +
-                holder->dialect().ForUpdate());
+  holder->Execute("UPDATE VoucherHistory SET cNumber = cNumber WHERE CardNumber = '01'");
 
   const SerialCounter impatient(ImpatientConnectString(), Rule("01", false, 0, ""));
   EXPECT_EQ(impatient.Step("", false, {}, false), "42");
