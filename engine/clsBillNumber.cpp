@@ -7,6 +7,8 @@
 #include <ctime>
 #include <exception>
 #include <limits>
+#include <memory>
+#include <optional>
 
 #include "engine/ModError.h"
 #include "engine/ModGolbal.h"
@@ -209,6 +211,48 @@ std::int32_t StartNumberValue(const std::string& text) {
   return static_cast<std::int32_t>(value);
 }
 
+// The contrapose key of prefix kind Prefix when its length and rule are handed on to the
+// other bill types (archive class, archive, operator and any kind not named below); empty
+// for an empty slot, a kind without definition and the kinds each bill type keeps to
+// itself. An empty slot has no kind, even when a definition's kind code is empty: its key
+// "K" would find that definition and hand the length on to every empty slot.
+std::optional<std::string> PropagatedKey(const SingleCollection& singles, const std::string& Prefix) {
+  if (Prefix.empty()) return std::nullopt;
+  const clsSingle* single = singles.Item(SingleCollection::KeyOf(Prefix));
+  if (!single) return std::nullopt;
+  switch (single->iContentType) {
+    case prefixkind::kDate:
+    case prefixkind::kSiteNumber:
+    case prefixkind::kNoConversion:
+    case prefixkind::kConstant:
+    case prefixkind::kPeriod:
+      return std::nullopt;
+    default:
+      return single->ContraposeKey();
+  }
+}
+
+// Gives kind Prefix's length and rule to every bill type that uses it in any slot, and the
+// length to the codes under its contrapose key, on cn.
+void Propagate(pqdb::Connection& cn, const std::string& Prefix, std::int32_t PrefixLen,
+               const std::string& PrefixRule, const std::string& key) {
+  for (const char* slot : {"1", "2", "3"}) {
+    const std::string p = std::string("Prefix") + slot;
+    cn.Execute("UPDATE VoucherNumber SET " + p + " = ?, " + p + "Len = ?, " + p + "Rule = ? WHERE " + p + " = ?",
+               {Variant(Prefix), Variant(PrefixLen), Variant(PrefixRule), Variant(Prefix)});
+  }
+  cn.Execute("UPDATE VoucherContrapose SET iSize = ? WHERE cContent = ?", {Variant(PrefixLen), Variant(key)});
+}
+
+void RollbackQuietly(pqdb::Connection& cn) {
+  try {
+    if (cn.InTransaction()) cn.RollbackTrans();
+  } catch (...) {
+    // The transaction stays open: the connection is closed rather than pooled, which
+    // undoes it.
+  }
+}
+
 // Today's local date, without time, as a Date value.
 Variant Today() {
   std::time_t now = std::time(nullptr);
@@ -242,10 +286,17 @@ bool clsBillNumber::Save() {
   const Slot slots[] = {{Prefix1, Prefix1Len, Prefix1Rule},
                         {Prefix2, Prefix2Len, Prefix2Rule},
                         {Prefix3, Prefix3Len, Prefix3Rule}};
+  // The row and what it hands on to the other bill types and the contrapose codes are
+  // stored together or not at all: half a store would leave bill types that share a kind
+  // with different lengths, and the caller told the rule was not stored while its row was.
+  bool propagating = false;
+  bool propagated = false;
+  std::unique_ptr<pqdb::Connection> cn;
   try {
     if (m_Connect.empty() || m_BillName.empty())
       throw pqcom::ComError(billerr::kNoConnectOrBill, "No connection string or card number");
-    auto cn = pqdb::Connection::Open(m_Connect);
+    cn = pqdb::Connection::Open(m_Connect);
+    cn->BeginTrans(pqdb::TransactionIntent::Write);
     pqdb::Recordset rs = cn->Query("SELECT dStartDate FROM VoucherNumber WHERE CardNumber = ?",
                                    {Variant(m_BillName)});
     if (rs.IsEOF()) throw pqcom::ComError(billerr::kNoRule, "The bill type has no numbering rule");
@@ -281,12 +332,26 @@ bool clsBillNumber::Save() {
     // A row that vanished since it was read is a failed save, not a silent one.
     if (cn->Execute(sql, values) == 0)
       throw pqcom::ComError(billerr::kNoRule, "The bill type has no numbering rule");
-  } catch (const std::exception&) {
+
+    propagating = true;
+    for (const Slot& s : slots) {
+      if (const auto key = PropagatedKey(m_colSingle, s.kind)) {
+        Propagate(*cn, s.kind, s.len, s.rule, *key);
+        propagated = true;
+      }
+    }
+    propagating = false;
+    cn->CommitTrans();
+  } catch (const std::exception& e) {
+    // Only a failure of the propagation records its number, as Synchronization does.
+    if (propagating) {
+      const auto* com = dynamic_cast<const pqcom::ComError*>(&e);
+      SetLastErr(com ? com->number() : pqcom::err::kAutomationError);
+    }
+    if (cn) RollbackQuietly(*cn);
     return false;
   }
-
-  for (const Slot& s : slots)
-    Synchronization(s.kind, s.kind.empty() ? 0 : s.len, s.kind.empty() ? std::string() : s.rule);
+  if (propagated) SetLastErr(0);
   return true;
 }
 
@@ -295,32 +360,11 @@ bool clsBillNumber::Save() {
 
 bool clsBillNumber::Synchronization(const std::string& Prefix, std::int32_t PrefixLen,
                                     const std::string& PrefixRule) {
-  // An empty slot has no kind, even when a definition's kind code is empty: its key "K"
-  // would find that definition and hand the length on to every empty slot.
-  if (Prefix.empty()) return false;
-  const clsSingle* single = m_colSingle.Item(SingleCollection::KeyOf(Prefix));
-  if (!single) return false;
-  switch (single->iContentType) {
-    case prefixkind::kDate:
-    case prefixkind::kSiteNumber:
-    case prefixkind::kNoConversion:
-    case prefixkind::kConstant:
-    case prefixkind::kPeriod:
-      return false;
-    default:
-      break;
-  }
-  const std::string key = single->ContraposeKey();
+  const std::optional<std::string> key = PropagatedKey(m_colSingle, Prefix);
+  if (!key) return false;
   try {
     auto cn = pqdb::Connection::Open(m_Connect);
-    for (const char* slot : {"1", "2", "3"}) {
-      const std::string p = std::string("Prefix") + slot;
-      cn->Execute("UPDATE VoucherNumber SET " + p + " = ?, " + p + "Len = ?, " + p +
-                      "Rule = ? WHERE " + p + " = ?",
-                  {Variant(Prefix), Variant(PrefixLen), Variant(PrefixRule), Variant(Prefix)});
-    }
-    cn->Execute("UPDATE VoucherContrapose SET iSize = ? WHERE cContent = ?",
-                {Variant(PrefixLen), Variant(key)});
+    Propagate(*cn, Prefix, PrefixLen, PrefixRule, *key);
   } catch (const pqcom::ComError& e) {
     SetLastErr(e.number());
     return false;

@@ -457,15 +457,22 @@ TEST_P(RulePropagationTest, FailingBatchRecordsItsErrorAndKeepsWhatRan) {
   EXPECT_EQ(NullToLng(Column("Prefix3Len", "T03")), 5);
 }
 
-// A failing propagation after the row was written does not change Save's result.
-TEST_P(RulePropagationTest, SaveStandsWhenPropagationFails) {
+// A store is whole or not at all: a propagation that fails after the row and the other
+// bill types were written undoes them, and Save fails with the propagation's number.
+TEST_P(RulePropagationTest, SaveFailsWholeWhenPropagationFails) {
   auto b = Loaded("T01");
+  const std::string before = NullToStr(Column("Prefix1", "T01"));
   db_->Execute("DROP TABLE VoucherContrapose");
   b->Prefix1 = "客户";
   b->Prefix1Len = 4;
-  EXPECT_TRUE(b->Save());
-  EXPECT_EQ(NullToStr(Column("Prefix1", "T01")), "客户");
+  b->GlideLen = 9;
+  SetLastErr(kUntouched);
+  EXPECT_FALSE(b->Save());
   EXPECT_EQ(GetLastErr(), pqdb::err::kStatementFailed);
+  EXPECT_EQ(NullToStr(Column("Prefix1", "T01")), before);
+  EXPECT_NE(NullToLng(Column("GlideLen", "T01")), 9);
+  EXPECT_EQ(NullToLng(Column("Prefix2Len", "T02")), 2) << "no other bill type changed";
+  EXPECT_EQ(NullToLng(Column("Prefix3Len", "T03")), 2);
 }
 
 PQ_INSTANTIATE_FOR_ENGINES(RuleRecordTest);
