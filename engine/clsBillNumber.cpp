@@ -3,13 +3,13 @@
 // to every bill type that uses the kind.
 #include "engine/clsBillNumber.h"
 
-#include <cctype>
 #include <ctime>
 #include <exception>
 #include <limits>
 #include <memory>
 #include <optional>
 
+#include "engine/CounterNumber.h"
 #include "engine/ModError.h"
 #include "engine/ModGolbal.h"
 #include "platform/db/connection.h"
@@ -184,31 +184,16 @@ void clsBillNumber::LoadSingles(const std::string& strBillName) {
 
 namespace {
 
-// The text of StartNumber as the value of the integer column iStartNumber: blanks around
-// it, an optional sign and decimal digits, within the 32-bit range. Anything else is a
-// text the column cannot take.
+// The text of StartNumber as the value of the integer column iStartNumber. It is the first
+// serial of every new counter key, so it is read as the counter reads its numbers
+// (CounterNumber.h): a start the counter could not go on from, such as "-3", would make
+// every new key fail, and is refused here like a text the column cannot take.
 std::int32_t StartNumberValue(const std::string& text) {
-  std::size_t b = text.find_first_not_of(' ');
-  std::size_t e = text.find_last_not_of(' ');
-  if (b == std::string::npos) throw pqcom::ComError(pqcom::err::kTypeMismatch);
-  std::string_view t(text.data() + b, e - b + 1);
-  bool negative = false;
-  if (t.front() == '+' || t.front() == '-') {
-    negative = t.front() == '-';
-    t.remove_prefix(1);
-  }
-  if (t.empty()) throw pqcom::ComError(pqcom::err::kTypeMismatch);
-  std::int64_t value = 0;
-  for (char c : t) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) throw pqcom::ComError(pqcom::err::kTypeMismatch);
-    value = value * 10 + (c - '0');
-    if (value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1)
-      throw pqcom::ComError(pqcom::err::kOverflow);
-  }
-  if (negative) value = -value;
-  if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
-    throw pqcom::ComError(pqcom::err::kOverflow);
-  return static_cast<std::int32_t>(value);
+  const std::optional<std::string> number = ReadCounterNumber(text);
+  if (!number) throw pqcom::ComError(pqcom::err::kTypeMismatch);
+  const std::string kMaxColumnValue = std::to_string(std::numeric_limits<std::int32_t>::max());
+  if (CompareCounterNumbers(*number, kMaxColumnValue) > 0) throw pqcom::ComError(pqcom::err::kOverflow);
+  return static_cast<std::int32_t>(std::stol(*number));
 }
 
 // The contrapose key of prefix kind Prefix when its length and rule are handed on to the

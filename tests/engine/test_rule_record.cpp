@@ -245,8 +245,9 @@ TEST_P(RuleRecordTest, StartDateIsSetOnlyWhenEmpty) {
   EXPECT_EQ(Loaded("T01")->StartDate, TodayText());
 }
 
-// StartNumber goes into an integer column: a whole number, blanks around it allowed,
-// within 32 bits. Any other text fails the save and leaves the row as it was.
+// StartNumber goes into an integer column and starts every new counter key: a counter
+// number (blanks around it allowed) within 32 bits. Any other text, a negative number
+// among them, fails the save and leaves the row as it was.
 TEST_P(RuleRecordTest, StartNumberMustBeAWholeNumber) {
   struct Case {
     const char* text;
@@ -254,7 +255,8 @@ TEST_P(RuleRecordTest, StartNumberMustBeAWholeNumber) {
     std::int32_t stored;
   };
   const Case cases[] = {{"007", true, 7},          {" 12 ", true, 12},
-                        {"-3", true, -3},          {"2147483647", true, 2147483647},
+                        {"-3", false, 0},          {"2147483647", true, 2147483647},
+                        {"41.0", true, 41},
                         {"abc", false, 0},         {"", false, 0},
                         {"1.5", false, 0},         {"12a", false, 0},
                         {"2147483648", false, 0},  {"99999999999999999999", false, 0},
