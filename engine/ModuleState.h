@@ -13,8 +13,9 @@
 //    DllCanUnloadNow answers for the whole library; locked or atomic.
 //  - libxml2's parser tables (platform/xml), set up once before the first parse.
 //  - the message-box log's lock (platform/msgbox), so that lines of two threads do not mix.
-//  - the system beep's hook (engine/SystemBeep.h) and the statement observer
-//    (platform/db/connection.h), for tests; set while nothing else runs.
+//  - in the builds the tests link, and only there, their hooks (the system beep's
+//    replacement, the statement observer, the counter step's pause, the creators of host
+//    objects); a test sets them while nothing else runs.
 // The ANSI code-page converter is per thread, like this state.
 #pragma once
 #include <cstdint>

@@ -2,11 +2,12 @@
 #pragma once
 
 // Sounds the beep: the bell character on the process's controlling terminal, or nothing
-// when there is none. A hook set by SetSystemBeepHook replaces it (tests count beeps that
-// way, and stay silent).
+// when there is none (a service or any other host without a terminal hears nothing).
 void SystemBeep();
 
+#ifdef PQ_TEST_HOOKS
+// Test-only: a hook that replaces the beep for the whole process, so that tests count
+// beeps and stay silent; nullptr restores it. Returns the hook before.
 using SystemBeepHook = void (*)();
-// Replaces the beep for the whole process (engine/ModuleState.h); nullptr restores it.
-// Returns the hook before.
 SystemBeepHook SetSystemBeepHook(SystemBeepHook hook);
+#endif

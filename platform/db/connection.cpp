@@ -33,7 +33,9 @@ auto Guarded(Connection::Impl& impl, F&& f) -> decltype(f()) {
   }
 }
 
+#ifdef PQ_TEST_HOOKS
 StatementObserver statementObserver = nullptr;
+#endif
 
 void CheckStatement(std::string_view sql, const std::vector<Variant>& params) {
   if (detail::HasSecondStatement(sql))
@@ -49,7 +51,9 @@ void CheckStatement(std::string_view sql, const std::vector<Variant>& params) {
                     "Parameter " + std::to_string(i + 1) +
                         " holds a NUL character, which no text in the database may hold.");
   }
+#ifdef PQ_TEST_HOOKS
   if (statementObserver != nullptr) statementObserver(sql, params);
+#endif
 }
 
 }  // namespace
@@ -135,11 +139,13 @@ std::vector<std::pair<std::string, std::string>> Connection::Properties() const 
   return impl_->Properties();
 }
 
+#ifdef PQ_TEST_HOOKS
 StatementObserver SetStatementObserverForTesting(StatementObserver observer) {
   StatementObserver before = statementObserver;
   statementObserver = observer;
   return before;
 }
+#endif
 
 void Connection::ClosePooled(const std::string& connectString) {
   detail::CloseIdle(connectString);

@@ -153,12 +153,13 @@ class Connection {
   std::unique_ptr<Impl> impl_;
 };
 
-// For tests only (this library has no build of its own for tests; unset, it costs a
-// null test per statement): called with every statement that Query or Execute is about
-// to run, on any connection, with its values, so that a test can look at the plans of
-// the statements a request makes. nullptr removes it. Returns the observer before. Set
-// it while no statement runs.
+#ifdef PQ_TEST_HOOKS
+// Test-only: called with every statement that Query or Execute is about to run, on any
+// connection, with its values, so that a test can look at the plans of the statements a
+// request makes. nullptr removes it. Returns the observer before. Set it while no
+// statement runs.
 using StatementObserver = void (*)(std::string_view sql, const std::vector<Variant>& params);
 StatementObserver SetStatementObserverForTesting(StatementObserver observer);
+#endif
 
 }  // namespace pqdb

@@ -149,11 +149,13 @@ void CloseIdle(const std::string& connectString) {
   // closing goes out of scope here, outside the lock.
 }
 
+#ifdef PQ_TEST_HOOKS
 PoolLimits SetPoolLimitsForTesting(PoolLimits limits) {
   Pool& pool = ThePool();
   std::lock_guard<std::mutex> lock(pool.mutex);
   std::swap(pool.limits, limits);
   return limits;
 }
+#endif
 
 }  // namespace pqdb::detail

@@ -42,7 +42,9 @@ void ReturnToPool(std::unique_ptr<Connection::Impl> session);
 // is empty.
 void CloseIdle(const std::string& connectString);
 
-// For tests: replaces the limits (kPoolLimits until then); returns the ones before.
+#ifdef PQ_TEST_HOOKS
+// Test-only: replaces the limits (kPoolLimits until then); returns the ones before.
 PoolLimits SetPoolLimitsForTesting(PoolLimits limits);
+#endif
 
 }  // namespace pqdb::detail
