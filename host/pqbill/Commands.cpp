@@ -169,15 +169,21 @@ int Sync(const Options& o) {
     return ReportFailure(host, "synchronisation failed", pqcom::err::kInvalidProcedureCall,
                          "a table or column name is not a plain name, or the condition is not "
                          "one condition");
-  bool raised = false;
+  // A counter that did not move was not raised: counters only go up. One that moved was
+  // raised by this call or advanced by requests of other processes meanwhile, or both;
+  // the component answers True either way, so the report says what moved, not who.
+  bool moved = false;
   for (const auto& [id, number] : CounterRows(db)) {
     auto old = before.find(id);
     if (old != before.end() && old->second == number) continue;
-    std::printf("counter raised to %s%s\n", number.c_str(),
-                old == before.end() ? " (new counter row)" : (" (was " + old->second + ")").c_str());
-    raised = true;
+    if (old == before.end())
+      std::printf("new counter row at %s", number.c_str());
+    else
+      std::printf("counter moved from %s to %s", old->second.c_str(), number.c_str());
+    std::printf(" during the synchronisation (raised by it, or by requests meanwhile)\n");
+    moved = true;
   }
-  if (!raised) std::printf("counter not raised: it is already at or above the codes in use\n");
+  if (!moved) std::printf("counter not raised: it is already at or above the codes in use\n");
   return 0;
 }
 

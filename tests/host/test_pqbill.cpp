@@ -242,7 +242,7 @@ TEST_F(Pqbill, CommandsOnTheSampleAccount) {
        "the condition is not one condition"},
       {"sync", {"sync", "--db", "DB", "--bill", "CM", "--table", "Contracts", "--field", "cCode",
                 "--code", "XS00001"},
-       0, "", "counter raised to 57"},
+       0, "", "counter moved from 2 to 57 during the synchronisation"},
       {"sync again", {"sync", "--db", "DB", "--bill", "CM", "--table", "Contracts", "--field",
                       "cCode", "--code", "XS00001"},
        0, "", "counter not raised"},
