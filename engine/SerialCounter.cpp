@@ -348,17 +348,20 @@ SerialCounter::Outcome SerialCounter::Attempt(const std::string& keyValue, bool 
     if (bSave) CallStepHook(CounterHookPoint::BeforeRead);
 #endif
     // The account alone: on SQLite the system database, shared by the folder's accounts,
-    // is then neither locked by this step nor waited for.
-    cn = Connection::Open(connect_, pqdb::Reach::AccountOnly);
+    // is then neither locked by this step nor waited for. A saving step in a transaction
+    // of its own writes on SQLite in the writers' turn of this process (OpenForWriting).
+    const bool writes = bSave && !withOutMTS;
+    cn = writes ? Connection::OpenForWriting(connect_, pqdb::Reach::AccountOnly)
+                : Connection::Open(connect_, pqdb::Reach::AccountOnly);
     const pqdb::Dialect& d = cn->dialect();
     // SQLite lets one writer in at a time, so a transaction of the step's own costs no
     // round trips and keeps the row locked from the read to the write. A server is asked
     // once: the single statement is a transaction of its own, as atomic as a locked read
     // and its write, and holds the lock for less time. Previews read without locks, in
     // one statement, on both engines.
-    const bool lockedRead = bSave && !withOutMTS && d.engine() == pqdb::Engine::SQLite;
+    const bool lockedRead = writes && d.engine() == pqdb::Engine::SQLite;
     // A test that pauses a step before its commit needs a commit to pause before.
-    bool begun = lockedRead || (bSave && !withOutMTS && PauseRequested());
+    bool begun = lockedRead || (writes && PauseRequested());
     if (begun) cn->BeginTrans(pqdb::TransactionIntent::Write);
 
     // An empty key value is a key like any other: a new row holds '' in cSeed.
@@ -379,7 +382,7 @@ SerialCounter::Outcome SerialCounter::Attempt(const std::string& keyValue, bool 
       } else {
         // A first row is made in a transaction of the step's own unless the setting
         // forbids one: the lock that keeps a second first row out then ends with it.
-        if (bSave && !withOutMTS && !begun) {
+        if (writes && !begun) {
           cn->BeginTrans(pqdb::TransactionIntent::Write);
           begun = true;
         }

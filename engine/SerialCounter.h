@@ -20,8 +20,9 @@
 //  - no two saving steps for one counter key return the same number. Two forms:
 //    * SQLite with a transaction of the step's own (the no-transaction setting off): the
 //      database's write lock is taken at the start (one writer at a time, so this costs
-//      nothing more), the row read and advanced by compare-and-set (its AutoId, key
-//      columns and the number that was read), then committed;
+//      nothing more; the threads of one process take their turn on one session first,
+//      Connection::OpenForWriting), the row read and advanced by compare-and-set (its
+//      AutoId, key columns and the number that was read), then committed;
 //    * otherwise (PostgreSQL always; SQLite with the setting on): a single UPDATE that
 //      chooses the row, computes the next number itself and returns it. It is a
 //      transaction of its own, as atomic as a locked read and its write, in one round

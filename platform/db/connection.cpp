@@ -63,21 +63,47 @@ DbError::DbError(Kind kind, std::string text)
 
 Connection::Connection(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-Connection::~Connection() { detail::ReturnToPool(std::move(impl_)); }
+Connection::~Connection() {
+  if (impl_ && impl_->writer)
+    detail::ReturnWriter(std::move(impl_));
+  else
+    detail::ReturnToPool(std::move(impl_));
+}
+
+namespace {
+
+// A new session for the pool's key.
+std::unique_ptr<Connection::Impl> OpenSession(const detail::ConnectTarget& target,
+                                              const std::string& connectString,
+                                              bool accountOnly) {
+  std::unique_ptr<Connection::Impl> opened =
+      target.engine == Engine::SQLite ? detail::OpenSqlite(connectString, target.params, accountOnly)
+                                      : detail::OpenPostgres(connectString, target.params);
+  opened->poolKey = connectString;
+  opened->accountOnly = accountOnly;
+  return opened;
+}
+
+}  // namespace
 
 std::unique_ptr<Connection> Connection::Open(const std::string& connectString, Reach reach) {
   const detail::ConnectTarget target = detail::ParseConnectString(connectString);
   // A server session reaches both alike: one pool serves both.
   const bool accountOnly = reach == Reach::AccountOnly && target.engine == Engine::SQLite;
-  std::unique_ptr<Impl> impl = detail::TakeOrOpen(connectString, accountOnly, [&] {
-    std::unique_ptr<Impl> opened =
-        target.engine == Engine::SQLite
-            ? detail::OpenSqlite(connectString, target.params, accountOnly)
-            : detail::OpenPostgres(connectString, target.params);
-    opened->poolKey = connectString;
-    opened->accountOnly = accountOnly;
-    return opened;
-  });
+  std::unique_ptr<Impl> impl = detail::TakeOrOpen(
+      connectString, accountOnly, [&] { return OpenSession(target, connectString, accountOnly); });
+  return std::unique_ptr<Connection>(new Connection(std::move(impl)));
+}
+
+std::unique_ptr<Connection> Connection::OpenForWriting(const std::string& connectString,
+                                                       Reach reach) {
+  const detail::ConnectTarget target = detail::ParseConnectString(connectString);
+  if (target.engine != Engine::SQLite) return Open(connectString, reach);
+  const bool accountOnly = reach == Reach::AccountOnly;
+  std::unique_ptr<Impl> impl = detail::TakeWriter(
+      connectString, accountOnly,
+      std::chrono::steady_clock::now() + detail::SqliteLockWait(target.params),
+      [&] { return OpenSession(target, connectString, accountOnly); });
   return std::unique_ptr<Connection>(new Connection(std::move(impl)));
 }
 

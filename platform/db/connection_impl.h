@@ -40,6 +40,8 @@ struct Connection::Impl {
   // session reaches the account alone.
   std::string poolKey;
   bool accountOnly = false;
+  // Handed out by TakeWriter (pool.h): goes back by ReturnWriter.
+  bool writer = false;
   // The most sessions of its connection string the pool may keep idle, as far as the
   // database is concerned (a server's share of its connection slots).
   std::size_t mostIdle = SIZE_MAX;

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/db/writer_turn.h"
+
 namespace pqdb::detail {
 
 namespace {
@@ -28,11 +30,20 @@ struct Slot {
   std::size_t peak = 0;   // the most in use at once
 };
 
+// The writers of one connection string and reach (SQLite): their turn, and the session
+// they take turns on while none of them holds it.
+struct Lane {
+  WriterTurn turn;
+  Session idle;
+};
+
+using Key = std::pair<std::string, bool>;  // connection string, reaches the account alone
+
 struct Pool {
   std::mutex mutex;
   PoolLimits limits = kPoolLimits;
-  // By connection string and whether the sessions reach the account alone.
-  std::map<std::pair<std::string, bool>, Slot> slots;
+  std::map<Key, Slot> slots;
+  std::map<Key, Lane> lanes;  // never erased: a writer holds its lane without the mutex
 };
 
 Pool& ThePool() {
@@ -53,8 +64,21 @@ void TakeExpired(Slot& slot, const PoolLimits& limits, std::vector<Session>* clo
   slot.idle.erase(slot.idle.begin(), slot.idle.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
+// Whether a session given back can serve the next user: not broken and, once an open
+// transaction is rolled back, not even then (its state is not worth trusting).
+bool CleanForReuse(Connection::Impl& session) {
+  if (session.broken) return false;
+  bool inTransaction = true;
+  try {
+    inTransaction = session.InTransaction();
+    if (inTransaction) session.Rollback();
+  } catch (...) {
+  }
+  return !inTransaction && !session.broken;
+}
+
 // Ends a use: the slot counts one session fewer in use.
-void EndUse(Pool& pool, const std::pair<std::string, bool>& key) {
+void EndUse(Pool& pool, const Key& key) {
   std::lock_guard<std::mutex> lock(pool.mutex);
   Slot& slot = pool.slots[key];
   if (slot.inUse > 0) --slot.inUse;
@@ -65,7 +89,7 @@ void EndUse(Pool& pool, const std::pair<std::string, bool>& key) {
 std::unique_ptr<Connection::Impl> TakeOrOpen(const std::string& connectString, bool accountOnly,
                                              const std::function<Session()>& open) {
   Pool& pool = ThePool();
-  const std::pair<std::string, bool> key{connectString, accountOnly};
+  const Key key{connectString, accountOnly};
   std::vector<Session> closing;
   Session session;
   {
@@ -101,19 +125,8 @@ std::unique_ptr<Connection::Impl> TakeOrOpen(const std::string& connectString, b
 void ReturnToPool(std::unique_ptr<Connection::Impl> session) {
   if (!session) return;
   Pool& pool = ThePool();
-  const std::pair<std::string, bool> key{session->poolKey, session->accountOnly};
-  bool keep = !session->broken;
-  if (keep) {
-    bool inTransaction = true;
-    try {
-      inTransaction = session->InTransaction();
-      if (inTransaction) session->Rollback();
-    } catch (...) {
-    }
-    // A session given back inside a transaction is closed even after a successful roll
-    // back: its state is not worth trusting for the next user.
-    keep = !inTransaction && !session->broken;
-  }
+  const Key key{session->poolKey, session->accountOnly};
+  const bool keep = CleanForReuse(*session);
   std::vector<Session> closing;
   {
     std::lock_guard<std::mutex> lock(pool.mutex);
@@ -125,6 +138,52 @@ void ReturnToPool(std::unique_ptr<Connection::Impl> session) {
     if (keep && slot.idle.size() < most) slot.idle.push_back({std::move(session), Clock::now()});
   }
   // closing and a session not kept are closed here, outside the lock.
+}
+
+std::unique_ptr<Connection::Impl> TakeWriter(const std::string& connectString, bool accountOnly,
+                                             std::chrono::steady_clock::time_point deadline,
+                                             const std::function<Session()>& open) {
+  Pool& pool = ThePool();
+  Lane* lane = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    lane = &pool.lanes[{connectString, accountOnly}];
+  }
+  // What SQLite says when its own lock is not had in time.
+  if (!lane->turn.Take(deadline)) throw DbError(DbError::Kind::LockTimeout, "database is locked");
+  Session session;
+  {
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    session = std::move(lane->idle);
+  }
+  if (session && !session->Usable()) session.reset();
+  if (!session) {
+    try {
+      session = open();
+    } catch (...) {
+      lane->turn.Give();
+      throw;
+    }
+  }
+  session->writer = true;
+  return session;
+}
+
+void ReturnWriter(std::unique_ptr<Connection::Impl> session) {
+  Pool& pool = ThePool();
+  const bool keep = CleanForReuse(*session);
+  Lane* lane = nullptr;
+  Session closing;
+  {
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    lane = &pool.lanes[{session->poolKey, session->accountOnly}];
+    if (keep) {
+      closing = std::move(lane->idle);  // none, unless the pool was emptied meanwhile
+      lane->idle = std::move(session);
+    }
+  }
+  lane->turn.Give();
+  // A session not kept, and closing, are closed here, after the turn has passed on.
 }
 
 void CloseIdle(const std::string& connectString) {
@@ -145,6 +204,9 @@ void CloseIdle(const std::string& connectString) {
       slot.peak = slot.inUse;
       it = slot.inUse == 0 ? pool.slots.erase(it) : std::next(it);
     }
+    for (auto& [key, lane] : pool.lanes)
+      if (connectString.empty() || key.first == connectString)
+        closing.push_back(std::move(lane.idle));
   }
   // closing goes out of scope here, outside the lock.
 }

@@ -38,8 +38,21 @@ std::unique_ptr<Connection::Impl> TakeOrOpen(
 // Takes back a session after use; closes it instead when it is broken, inside a
 // transaction (rolled back first) or the pool for its string is full.
 void ReturnToPool(std::unique_ptr<Connection::Impl> session);
-// Closes the idle sessions of one connection string (both reaches), or of all when it
-// is empty.
+// The session of the writers of a connection string and reach, for the calling thread
+// once its turn has come (WriterTurn: one writer of the process at a time, first come
+// first served); the turn is held until the session is given back by ReturnWriter. The
+// lane keeps one session between writers, checked before it is handed out, else opens one
+// with open(). Throws DbError (LockTimeout) when the turn has not come by the deadline,
+// and passes on open()'s failure; either way the caller holds no turn.
+std::unique_ptr<Connection::Impl> TakeWriter(
+    const std::string& connectString, bool accountOnly,
+    std::chrono::steady_clock::time_point deadline,
+    const std::function<std::unique_ptr<Connection::Impl>()>& open);
+// Takes back the writers' session (closes it instead when it is broken or was given back
+// inside a transaction) and passes the turn on.
+void ReturnWriter(std::unique_ptr<Connection::Impl> session);
+// Closes the idle sessions of one connection string (both reaches, the writers' too), or
+// of all when it is empty.
 void CloseIdle(const std::string& connectString);
 
 #ifdef PQ_TEST_HOOKS

@@ -3,11 +3,13 @@
 #include <soci/soci.h>
 #include <soci/sqlite3/soci-sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 
 #include "platform/db/connect_string.h"
 #include "platform/db/statement_cache.h"
@@ -333,6 +335,15 @@ class SqliteConnection final : public Connection::Impl {
 };
 
 }  // namespace
+
+std::chrono::milliseconds SqliteLockWait(const std::string& params) {
+  std::string timeout;
+  if (!FindSetting(params, "timeout", &timeout)) return std::chrono::milliseconds(kDefaultBusyMs);
+  std::istringstream in(timeout);
+  int seconds = 0;
+  in >> seconds;
+  return std::chrono::seconds(std::max(seconds, 0));
+}
 
 std::unique_ptr<Connection::Impl> OpenSqlite(const std::string& connectString,
                                              const std::string& params, bool accountOnly) {

@@ -1,0 +1,138 @@
+// The writers' turn: one thread of the process writes at a time, none waits for itself or
+// past its deadline, and the writers' session is kept between them, clean.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "platform/db/connection.h"
+#include "platform/db/writer_turn.h"
+#include "tests/support/account_test.h"
+
+namespace {
+
+using pqcom::Variant;
+using pqdb::DbError;
+using pqdb::TransactionIntent;
+using pqdb::detail::WriterTurn;
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point In(std::chrono::milliseconds ms) { return Clock::now() + ms; }
+
+TEST(WriterTurn, OneHolderAtATimeAndEveryoneGetsATurn) {
+  WriterTurn turn;
+  std::atomic<int> inside{0};
+  std::atomic<bool> overlapped{false};
+  long counted = 0;  // written only by the holder
+  std::atomic<int> refused{0};
+  std::vector<std::thread> threads;
+  // More threads than wait awake, so that some sleep and are woken.
+  for (int t = 0; t < 2 * WriterTurn::kMostAwake + 2; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 2000; ++i) {
+        if (!turn.Take(In(std::chrono::seconds(30)))) {
+          ++refused;
+          continue;
+        }
+        if (inside.fetch_add(1) != 0) overlapped = true;
+        ++counted;
+        if (i % 100 == 0) std::this_thread::sleep_for(std::chrono::microseconds(600));
+        inside.fetch_sub(1);
+        turn.Give();
+      }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_FALSE(overlapped.load());
+  EXPECT_EQ(refused.load(), 0);
+  EXPECT_EQ(counted, 2000L * static_cast<long>(threads.size()));
+}
+
+TEST(WriterTurn, TheHolderAskingAgainAndAWaitPastItsDeadlineGetNothing) {
+  WriterTurn turn;
+  ASSERT_TRUE(turn.Take(In(std::chrono::seconds(30))));
+  // Its own turn: refused at once rather than after the deadline.
+  const Clock::time_point before = Clock::now();
+  EXPECT_FALSE(turn.Take(In(std::chrono::seconds(30))));
+  EXPECT_LT(Clock::now() - before, std::chrono::seconds(5));
+
+  bool other = true;
+  std::thread([&] { other = turn.Take(In(std::chrono::milliseconds(50))); }).join();
+  EXPECT_FALSE(other);  // still held: the refused asks took nothing from the holder
+  turn.Give();
+
+  std::thread([&] {
+    other = turn.Take(In(std::chrono::milliseconds(50)));
+    if (other) turn.Give();
+  }).join();
+  EXPECT_TRUE(other);
+  EXPECT_TRUE(turn.Take(In(std::chrono::milliseconds(50))));  // nothing left behind
+  turn.Give();
+}
+
+class WriterSession : public pqtest::AccountTest {
+ protected:
+  static bool HasMarker(pqdb::Connection& db) {
+    try {
+      db.Query("SELECT count(*) AS n FROM writer_marker");
+      return true;
+    } catch (const DbError&) {
+      return false;
+    }
+  }
+  long Rows() {
+    return Open()
+        ->Query("SELECT count(*) AS n FROM AccInformation WHERE cSysID = 'ZZ'")
+        .Field("n")
+        .ToLong();
+  }
+};
+
+TEST_P(WriterSession, IsKeptCleanBetweenWritersAndNeverWaitsForItself) {
+  const std::string cs = connectString();
+  {
+    auto writer = pqdb::Connection::OpenForWriting(cs);
+    writer->Execute("CREATE TEMPORARY TABLE writer_marker (x INTEGER)");
+    writer->BeginTrans(TransactionIntent::Write);
+    writer->Execute("INSERT INTO AccInformation (cSysID, cName, cValue) VALUES ('ZZ', 'a', '1')");
+    writer->CommitTrans();
+    if (engine() == pqdb::Engine::SQLite) {
+      // The thread holds the turn: a second writer of its own would wait for ever.
+      try {
+        pqdb::Connection::OpenForWriting(cs);
+        ADD_FAILURE() << "a second writer's connection in the thread that writes";
+      } catch (const DbError& e) {
+        EXPECT_EQ(e.kind(), DbError::Kind::LockTimeout);
+      }
+    } else {
+      EXPECT_NO_THROW(pqdb::Connection::OpenForWriting(cs));  // rows, not the database, lock
+    }
+  }
+  {
+    // Another thread writes next, on the same session where the engine keeps one.
+    bool marker = false;
+    std::thread([&] {
+      auto next = pqdb::Connection::OpenForWriting(cs);
+      marker = HasMarker(*next);
+      next->BeginTrans(TransactionIntent::Write);
+      next->Execute("INSERT INTO AccInformation (cSysID, cName, cValue) VALUES ('ZZ', 'b', '1')");
+    }).join();  // given back inside its transaction
+    if (engine() == pqdb::Engine::SQLite) {
+      EXPECT_TRUE(marker);
+    }
+  }
+  // The transaction left open was rolled back and its session closed; the turn went on.
+  EXPECT_EQ(Rows(), 1);
+  auto after = pqdb::Connection::OpenForWriting(cs);
+  EXPECT_FALSE(after->InTransaction());
+  EXPECT_FALSE(HasMarker(*after));
+  after->BeginTrans(TransactionIntent::Write);
+  after->Execute("INSERT INTO AccInformation (cSysID, cName, cValue) VALUES ('ZZ', 'c', '1')");
+  after->CommitTrans();
+  EXPECT_EQ(Rows(), 2);
+}
+
+PQ_INSTANTIATE_FOR_ENGINES(WriterSession);
+
+}  // namespace
