@@ -6,16 +6,13 @@
 // Failures are reported by result (an empty text or False) and, where stated, by the
 // thread's last error number (SetLastErr).
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 
 #include "engine/PqBillComponent.h"
 #include "engine/SingleCollection.h"
 #include "platform/com/dispatch_object.h"
-
-namespace pqxml {
-class Document;
-}
 
 class clsBillNumber : public pqcom::DispatchObject<_clsBillNumber, clsBillNumber> {
  public:
@@ -177,7 +174,10 @@ class clsBillNumber : public pqcom::DispatchObject<_clsBillNumber, clsBillNumber
   DateKey DateBasisKey(const std::string& value, std::string* key) const;
   // Number request (clsBillNumber_Number.cpp).
   std::string FitToLength(const std::string& text, std::int32_t nLen) const;
-  std::string GetSeedFromXml(const pqxml::Document* doc, const std::string& cContent) const;
+  // The 种子 of the first 前缀 element of each slot's kind (Prefix1, Prefix2, Prefix3) in the
+  // document description: "" for an unused slot, a kind without element or an element
+  // without 种子. False when the description does not load as XML.
+  bool GetSeedFromXml(const std::string& xmlString, std::array<std::string, 3>* seeds) const;
   int GetGlideIndex() const;
   // Serial counter (clsBillNumber_Counter.cpp).
   std::string GetGlideNumber(const std::string& keyValue, bool bSave,

@@ -1,6 +1,6 @@
 // The number request: the document description in, the document code out.
 #include <array>
-#include <memory>
+#include <span>
 
 #include "engine/ModError.h"
 #include "engine/ModGolbal.h"
@@ -9,14 +9,14 @@
 #include "platform/com/error.h"
 #include "platform/db/connection.h"
 #include "platform/text/ansi.h"
-#include "platform/xml/document.h"
+#include "platform/xml/attributes.h"
 
 std::string clsBillNumber::GetNumber(const std::string& xmlString, bool bSaveAndValidate) {
   if (!CheckLoaded()) return {};
-  const std::unique_ptr<pqxml::Document> doc = pqxml::Document::Load(xmlString);
+  std::array<std::string, 3> values;
   // A description that does not load (no XML, or XML the parser refuses: a DTD, an
   // entity) is an argument the request cannot take; the host is told so by its number.
-  if (!doc) {
+  if (!GetSeedFromXml(xmlString, &values)) {
     SetLastErr(pqcom::err::kInvalidProcedureCall);
     return {};
   }
@@ -29,7 +29,6 @@ std::string clsBillNumber::GetNumber(const std::string& xmlString, bool bSaveAnd
   const std::array<Slot, 3> slots{{{Prefix1, Prefix1Len, Prefix1Rule},
                                    {Prefix2, Prefix2Len, Prefix2Rule},
                                    {Prefix3, Prefix3Len, Prefix3Rule}}};
-  std::array<std::string, 3> values;
   std::array<std::string, 3> parts;
 
   // A request that cannot end in a code fails before anything is looked up or counted:
@@ -54,7 +53,6 @@ std::string clsBillNumber::GetNumber(const std::string& xmlString, bool bSaveAnd
   for (std::size_t i = 0; i < slots.size(); ++i) {
     const Slot& slot = slots[i];
     if (slot.kind.empty()) continue;
-    values[i] = GetSeedFromXml(doc.get(), slot.kind);
     if (values[i].empty()) {
       SetLastErr(billerr::kNoPrefixValue);
       return {};
@@ -116,12 +114,28 @@ std::string clsBillNumber::FitToLength(const std::string& text, std::int32_t nLe
   }
 }
 
-std::string clsBillNumber::GetSeedFromXml(const pqxml::Document* doc,
-                                          const std::string& cContent) const {
-  if (doc == nullptr || cContent.empty()) return {};
-  const pqxml::Element prefix = doc->FindElement("前缀", "对象名称", cContent);
-  if (!prefix) return {};
-  return prefix.GetAttribute("种子").value_or(std::string());
+bool clsBillNumber::GetSeedFromXml(const std::string& xmlString,
+                                   std::array<std::string, 3>* seeds) const {
+  // One pass over the description for the kinds of all used slots: it is parsed to its
+  // end whatever it holds, and no tree of it is built.
+  const std::array<const std::string*, 3> kinds{&Prefix1, &Prefix2, &Prefix3};
+  std::array<pqxml::AttributeQuery, 3> queries;
+  std::array<std::size_t, 3> slotOf{};
+  std::size_t used = 0;
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    if (kinds[i]->empty()) continue;
+    pqxml::AttributeQuery& query = queries[used];
+    query.element = "前缀";
+    query.key = "对象名称";
+    query.keyValue = *kinds[i];
+    query.wanted = "种子";
+    slotOf[used++] = i;
+  }
+  if (!pqxml::FindAttributes(xmlString, std::span(queries.data(), used))) return false;
+  *seeds = {};
+  for (std::size_t q = 0; q < used; ++q)
+    (*seeds)[slotOf[q]] = queries[q].value.value_or(std::string());
+  return true;
 }
 
 int clsBillNumber::GetGlideIndex() const {

@@ -96,7 +96,7 @@ TEST(NumberDescription, HugeWellFormedValueGivesEmptyWithoutCrash) {
 }
 
 // Random damage to a valid description: never a crash, never a code (there is no
-// counter), and when the damaged text does not load, 5 is recorded.
+// counter), and 5 is recorded exactly when the damaged text does not load.
 TEST(NumberDescription, DamagedDescriptionsNeverCrash) {
   auto engine = Engine();
   std::mt19937 rng(20050810);
@@ -115,9 +115,9 @@ TEST(NumberDescription, DamagedDescriptionsNeverCrash) {
     const bool loads = pqxml::Document::Load(text) != nullptr;
     SetLastErr(kUntouched);
     EXPECT_EQ(engine->GetNumber(text, false), "") << text;
-    if (!loads) {
-      EXPECT_EQ(GetLastErr(), pqcom::err::kInvalidProcedureCall) << text;
-    }
+    // The request reads the description without a document: it refuses what does not load
+    // and nothing else.
+    EXPECT_EQ(GetLastErr() == pqcom::err::kInvalidProcedureCall, !loads) << text;
   }
 }
 
