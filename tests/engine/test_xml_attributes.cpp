@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -196,6 +197,39 @@ TEST(XmlAttributes, ReadsWhatTheDocumentReads) {
     EXPECT_EQ(ByDocument(c.text, c.queries), c.expected) << c.what;
     EXPECT_EQ(ByReader(c.text, c.queries), c.expected) << c.what;
   }
+}
+
+// Random damage to a description with references, namespaces and nesting: whatever the
+// damage makes of it, both read the same.
+TEST(XmlAttributes, DamagedTextsReadAlike) {
+  const std::string description =
+      "<?xml version='1.0' encoding='utf-8'?>\r\n<单据编号 xmlns:p='urn:p' 编号长度='14'>\r\n"
+      "<前缀 对象名称='K' 种子='a&amp;b&#x4E2D;'/><p:前缀 对象名称='K' 种子='p'/>\r\n"
+      "<g><前缀 种子='&lt;L&gt;' q:对象名称='L' 对象名称='L'/></g><!-- c --><![CDATA[<x>]]>"
+      "<前缀 对象名称='&#38;M' 种子=' m\t'/><?pi x?></单据编号>";
+  const std::vector<Query> queries = {Seed("K"), Seed("L"), Seed("&M"),
+                                      {"p:前缀", "对象名称", "K", "种子"},
+                                      {"前缀", "q:对象名称", "L", "种子"}};
+  ASSERT_EQ(ByReader(description, queries), "a&b中|<L>| m |p|<L>");
+  std::mt19937 rng(20261216);
+  int read = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = description;
+    const int edits = 1 + static_cast<int>(rng() % 3);
+    for (int e = 0; e < edits && !text.empty(); ++e) {
+      const std::size_t at = rng() % text.size();
+      switch (rng() % 4) {
+        case 0: text[at] = static_cast<char>(rng() % 256); break;
+        case 1: text.erase(at, 1 + rng() % 8); break;
+        case 2: text.insert(at, 1, "<>&;#'\"/=:x\x80"[rng() % 12]); break;
+        case 3: text.insert(at, description.substr(rng() % description.size(), rng() % 40)); break;
+      }
+    }
+    const std::string expected = ByDocument(text, queries);
+    EXPECT_EQ(ByReader(text, queries), expected) << text;
+    read += expected != "refused";
+  }
+  EXPECT_GT(read, 100);  // the damage leaves many texts readable
 }
 
 // A thread reads every text with the parser it read the one before with, documents
