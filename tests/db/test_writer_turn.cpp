@@ -135,4 +135,26 @@ TEST_P(WriterSession, IsKeptCleanBetweenWritersAndNeverWaitsForItself) {
 
 PQ_INSTANTIATE_FOR_ENGINES(WriterSession);
 
+// The connection string's lock time-out bounds the wait for the turn as well.
+class WriterTimeout : public pqtest::SqliteAccountTest {};
+
+TEST_F(WriterTimeout, AWriterWaitsForTheTurnAsLongAsTheConnectionStringSays) {
+  const std::string cs = connectString() + " timeout=1";
+  auto holder = pqdb::Connection::OpenForWriting(cs);
+  Clock::duration waited{};
+  bool timedOut = false;
+  std::thread([&] {
+    const Clock::time_point start = Clock::now();
+    try {
+      pqdb::Connection::OpenForWriting(cs);
+    } catch (const DbError& e) {
+      timedOut = e.kind() == DbError::Kind::LockTimeout;
+    }
+    waited = Clock::now() - start;
+  }).join();
+  EXPECT_TRUE(timedOut);
+  EXPECT_GE(waited, std::chrono::seconds(1));
+  EXPECT_LT(waited, std::chrono::seconds(10));  // not the default of 10 s
+}
+
 }  // namespace
