@@ -64,7 +64,7 @@ DbError::DbError(Kind kind, std::string text)
 Connection::Connection(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Connection::~Connection() {
-  if (impl_ && impl_->writer)
+  if (impl_ && impl_->lane != nullptr)
     detail::ReturnWriter(std::move(impl_));
   else
     detail::ReturnToPool(std::move(impl_));
@@ -100,11 +100,13 @@ std::unique_ptr<Connection> Connection::OpenForWriting(const std::string& connec
   const detail::ConnectTarget target = detail::ParseConnectString(connectString);
   if (target.engine != Engine::SQLite) return Open(connectString, reach);
   const bool accountOnly = reach == Reach::AccountOnly;
-  std::unique_ptr<Impl> impl = detail::TakeWriter(
+  // Made before the turn is taken: from then on only its destructor gives the turn back.
+  std::unique_ptr<Connection> connection(new Connection(nullptr));
+  connection->impl_ = detail::TakeWriter(
       connectString, accountOnly,
       std::chrono::steady_clock::now() + detail::SqliteLockWait(target.params),
       [&] { return OpenSession(target, connectString, accountOnly); });
-  return std::unique_ptr<Connection>(new Connection(std::move(impl)));
+  return connection;
 }
 
 Recordset Connection::Query(std::string_view sql, const std::vector<Variant>& params) {

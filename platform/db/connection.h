@@ -91,17 +91,19 @@ class Connection {
   // Kind::Connection failure; neither is ever created here).
   static std::unique_ptr<Connection> Open(const std::string& connectString,
                                           Reach reach = Reach::AccountAndSystem);
-  // A connection for a write transaction, to be given up as soon as it ends. On SQLite,
-  // where one writer at a time gets in, the threads of this process that write through
-  // one connection string and reach take turns, first come first served, on a session
-  // kept for them (a WriterTurn, platform/db/writer_turn.h): the thread next in line takes
-  // the turn the moment it is given, and a session that writes transaction after
-  // transaction keeps its cache, where sessions of their own would each read again what
-  // the others changed. The turn is held until this Connection is destroyed. Waiting for
-  // it ends after the connection string's lock time-out with Kind::LockTimeout, at once
-  // when the calling thread holds the turn already. Other processes, and connections from
-  // Open, meet the writers at the database's own lock as before. On PostgreSQL, which
-  // locks rows rather than the database, the same as Open.
+  // A connection for a write transaction, to be given up as soon as it ends, on the thread
+  // that opened it. On SQLite, where one writer at a time gets in, the threads of this
+  // process that write through one connection string and reach take turns on a session
+  // kept for them (a WriterTurn, platform/db/writer_turn.h): a thread waiting awake takes
+  // the turn the moment it is given (there is no order among the waiting threads, as in
+  // SQLite's own wait), and a session that writes transaction after transaction keeps its
+  // cache, where sessions of their own would each read again what the others changed. The turn is held until this
+  // Connection is destroyed. Waiting for it ends after the connection string's lock
+  // time-out with Kind::LockTimeout, at once when the calling thread holds the turn
+  // already. Other processes, connections from Open and writers through another
+  // connection string meet these writers at the database's own lock as before; a child
+  // of fork() has turns of its own. On PostgreSQL, which locks rows rather than the
+  // database, the same as Open.
   static std::unique_ptr<Connection> OpenForWriting(const std::string& connectString,
                                                     Reach reach = Reach::AccountAndSystem);
   ~Connection();

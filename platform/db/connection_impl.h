@@ -40,8 +40,11 @@ struct Connection::Impl {
   // session reaches the account alone.
   std::string poolKey;
   bool accountOnly = false;
-  // Handed out by TakeWriter (pool.h): goes back by ReturnWriter.
-  bool writer = false;
+  // The writers' lane it was handed out from by TakeWriter (pool.h), to which
+  // ReturnWriter gives it back; nullptr for a session of the pool.
+  void* lane = nullptr;
+  // The pool's count of forks when the session was opened (pool.cpp).
+  unsigned generation = 0;
   // The most sessions of its connection string the pool may keep idle, as far as the
   // database is concerned (a server's share of its connection slots).
   std::size_t mostIdle = SIZE_MAX;

@@ -1,5 +1,7 @@
 #include "platform/db/pool.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <iterator>
 #include <map>
@@ -44,13 +46,49 @@ struct Pool {
   PoolLimits limits = kPoolLimits;
   std::map<Key, Slot> slots;
   std::map<Key, Lane> lanes;  // never erased: a writer holds its lane without the mutex
+  // Counts the forks this process came from: a session opened before the last one is
+  // the parent's (AfterForkInChild).
+  unsigned generation = 0;
 };
+
+Pool& ThePool();
+
+// A child of fork() shares its parent's sessions (a server session's socket, a database
+// file's locks and caches) and inherits its turns as they stood, held by threads the
+// child does not have. Closing them would end the parent's sessions, using them would mix
+// two processes' statements on one session, and a held turn would never be given back:
+// the child starts with an empty pool and no turn, and leaves the parent's to it (they
+// are never freed in the child). The pool's mutex is held across the fork, so that the
+// child's copy of it is not left locked by a thread it does not have.
+void BeforeFork() { ThePool().mutex.lock(); }
+void AfterForkInParent() { ThePool().mutex.unlock(); }
+void AfterForkInChild() {
+  Pool& pool = ThePool();
+  new std::map<Key, Slot>(std::move(pool.slots));
+  new std::map<Key, Lane>(std::move(pool.lanes));
+  pool.slots.clear();
+  pool.lanes.clear();
+  ++pool.generation;
+  pool.mutex.unlock();
+}
 
 Pool& ThePool() {
   // Never destroyed: sessions still pooled at exit are simply left to the process end,
   // which avoids closing them after the database libraries were torn down.
-  static Pool* pool = new Pool;
+  static Pool* pool = [] {
+    auto* p = new Pool;
+    pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild);
+    return p;
+  }();
   return *pool;
+}
+
+// Whether the session was opened by this process rather than by the one it was forked
+// from; a parent's session is let go of without being closed.
+bool OwnSession(Session& session) {
+  if (session->generation == ThePool().generation) return true;
+  (void)session.release();
+  return false;
 }
 
 // Moves the sessions beyond the always kept ones that idled too long into *closing, to be
@@ -115,7 +153,9 @@ std::unique_ptr<Connection::Impl> TakeOrOpen(const std::string& connectString, b
   }
   if (session) return session;
   try {
-    return open();
+    Session opened = open();
+    opened->generation = pool.generation;
+    return opened;
   } catch (...) {
     EndUse(pool, key);
     throw;
@@ -123,7 +163,7 @@ std::unique_ptr<Connection::Impl> TakeOrOpen(const std::string& connectString, b
 }
 
 void ReturnToPool(std::unique_ptr<Connection::Impl> session) {
-  if (!session) return;
+  if (!session || !OwnSession(session)) return;
   Pool& pool = ThePool();
   const Key key{session->poolKey, session->accountOnly};
   const bool keep = CleanForReuse(*session);
@@ -164,26 +204,25 @@ std::unique_ptr<Connection::Impl> TakeWriter(const std::string& connectString, b
       lane->turn.Give();
       throw;
     }
+    session->generation = pool.generation;
   }
-  session->writer = true;
+  session->lane = lane;
   return session;
 }
 
 void ReturnWriter(std::unique_ptr<Connection::Impl> session) {
+  // A parent's lane and turn stay the parent's.
+  if (!OwnSession(session)) return;
   Pool& pool = ThePool();
-  const bool keep = CleanForReuse(*session);
-  Lane* lane = nullptr;
-  Session closing;
-  {
+  // The lane the session came from, not looked up again: nothing here may fail between
+  // the use and Give(), or the turn would be lost to the process.
+  Lane* lane = static_cast<Lane*>(session->lane);
+  if (CleanForReuse(*session)) {
     std::lock_guard<std::mutex> lock(pool.mutex);
-    lane = &pool.lanes[{session->poolKey, session->accountOnly}];
-    if (keep) {
-      closing = std::move(lane->idle);  // none, unless the pool was emptied meanwhile
-      lane->idle = std::move(session);
-    }
+    lane->idle = std::move(session);  // the lane is empty: only the holder fills it
   }
   lane->turn.Give();
-  // A session not kept, and closing, are closed here, after the turn has passed on.
+  // A session not kept is closed here, after the turn has passed on.
 }
 
 void CloseIdle(const std::string& connectString) {

@@ -39,11 +39,16 @@ std::unique_ptr<Connection::Impl> TakeOrOpen(
 // transaction (rolled back first) or the pool for its string is full.
 void ReturnToPool(std::unique_ptr<Connection::Impl> session);
 // The session of the writers of a connection string and reach, for the calling thread
-// once its turn has come (WriterTurn: one writer of the process at a time, first come
-// first served); the turn is held until the session is given back by ReturnWriter. The
-// lane keeps one session between writers, checked before it is handed out, else opens one
-// with open(). Throws DbError (LockTimeout) when the turn has not come by the deadline,
-// and passes on open()'s failure; either way the caller holds no turn.
+// once its turn has come (WriterTurn: one writer of the process at a time, no order among
+// those waiting, each wait bounded by its deadline); the turn is held until the
+// session is given back by ReturnWriter, on the same thread. The lane keeps one session
+// between writers, checked before it is handed out, else opens one with open(). Throws
+// DbError (LockTimeout) when the turn has not come by the deadline, and passes on
+// open()'s failure; either way the caller holds no turn.
+//
+// After fork() the child starts with an empty pool and lanes of its own: its parent's
+// sessions, idle or in use, are neither used nor closed there (closing a server session
+// would end the parent's).
 std::unique_ptr<Connection::Impl> TakeWriter(
     const std::string& connectString, bool accountOnly,
     std::chrono::steady_clock::time_point deadline,

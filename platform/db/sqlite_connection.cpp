@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -342,7 +343,9 @@ std::chrono::milliseconds SqliteLockWait(const std::string& params) {
   std::istringstream in(timeout);
   int seconds = 0;
   in >> seconds;
-  return std::chrono::seconds(std::max(seconds, 0));
+  // SQLite takes the wait in milliseconds as an int; a longer one than that holds is no
+  // wait it keeps.
+  return std::chrono::seconds(std::clamp(seconds, 0, INT_MAX / 1000));
 }
 
 std::unique_ptr<Connection::Impl> OpenSqlite(const std::string& connectString,

@@ -17,7 +17,8 @@ std::unique_ptr<Connection::Impl> OpenSqlite(const std::string& connectString,
                                              const std::string& params, bool accountOnly);
 
 // How long a session of these parameters waits for a lock: their "timeout" in seconds
-// (as SOCI reads it; 0 when it is no number), 10 s when they set none.
+// (as SOCI reads it; 0 when it is no number; at most the 24 days an int of milliseconds
+// holds), 10 s when they set none.
 std::chrono::milliseconds SqliteLockWait(const std::string& params);
 
 // The locale id that UDF_GetLocaleID() gives when the account sets none.

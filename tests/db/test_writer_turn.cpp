@@ -1,6 +1,8 @@
 // The writers' turn: one thread of the process writes at a time, none waits for itself or
 // past its deadline, and the writers' session is kept between them, clean.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -131,6 +133,43 @@ TEST_P(WriterSession, IsKeptCleanBetweenWritersAndNeverWaitsForItself) {
   after->Execute("INSERT INTO AccInformation (cSysID, cName, cValue) VALUES ('ZZ', 'c', '1')");
   after->CommitTrans();
   EXPECT_EQ(Rows(), 2);
+}
+
+TEST_P(WriterSession, AChildOfForkUsesNoSessionOrTurnOfItsParent) {
+  const std::string cs = connectString();
+  Open()->Execute("CREATE TEMPORARY TABLE writer_marker (x INTEGER)");  // pooled, marked
+  std::atomic<bool> held{false};
+  std::atomic<bool> release{false};
+  std::thread holder([&] {
+    auto writer = pqdb::Connection::OpenForWriting(cs);
+    held = true;
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  while (!held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const pid_t child = fork();
+  if (child == 0) {
+    int rc = 0;
+    try {
+      if (HasMarker(*pqdb::Connection::Open(cs))) rc = 1;  // the parent's session
+      // The parent's turn is held by a thread the child does not have.
+      auto writer = pqdb::Connection::OpenForWriting(cs);
+      writer->BeginTrans(TransactionIntent::Write);
+      writer->Execute("INSERT INTO AccInformation (cSysID, cName, cValue) VALUES ('ZZ', 'child', '1')");
+      writer->CommitTrans();
+    } catch (...) {
+      rc = 2;
+    }
+    _exit(rc);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  release = true;
+  holder.join();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Rows(), 1);
+  auto db = Open();  // the parent's session, left to it and still working
+  EXPECT_TRUE(HasMarker(*db));
 }
 
 PQ_INSTANTIATE_FOR_ENGINES(WriterSession);
