@@ -1,10 +1,11 @@
 // A read-only XML DOM over libxml2: load a text, find elements, read attributes.
 // Loading is strict XML 1.0 and safe for untrusted text: no DTD is loaded, no entity
 // is substituted or fetched, nothing touches the network, and an input that is not
-// well-formed gives no document at all. The parser checks each attribute against the
-// others of its element, so its work grows with the square of their number; a text with
-// more attributes than kMaxAttributesPerElement on one element, or kMaxAttributes in all,
-// is refused before it is parsed.
+// well-formed gives no document at all. Refused before it is parsed: a text longer than
+// kMaxTextBytes (a third of that when its first bytes make the parser read it in an
+// encoding other than UTF-8), and one with more attributes than kMaxAttributesPerElement
+// on one element or kMaxAttributes in all (the parser checks each attribute against the
+// others of its element, so its work grows with the square of their number).
 #pragma once
 #include <cstddef>
 #include <memory>
@@ -16,6 +17,11 @@ namespace pqxml {
 
 constexpr std::size_t kMaxAttributesPerElement = 256;
 constexpr std::size_t kMaxAttributes = 10000;
+// libxml2's tree builder stops at a text node longer than 10 MB without marking the text
+// as not well-formed, which would give a document cut short there (whatever follows
+// unread, faults included); no description comes near this length. A text read in another
+// encoding is held to a third of it, since its UTF-8 form may take three bytes for one.
+constexpr std::size_t kMaxTextBytes = 10'000'000;
 
 class Element {
  public:

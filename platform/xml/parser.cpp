@@ -2,6 +2,7 @@
 
 #include <libxml/SAX2.h>
 #include <libxml/dict.h>
+#include <libxml/encoding.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
@@ -29,6 +30,22 @@ void DiscardError(void*, xmlError*) {}
 // leaves nothing to expand or fetch, however the rest of the text is built.
 void RefuseDoctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
   Refuse(static_cast<xmlParserCtxt*>(ctx));
+}
+
+// A text within the bound has no text node the tree builder would cut short, and its
+// length fits the parser's int.
+static_assert(kMaxTextBytes <= XML_MAX_TEXT_LENGTH && kMaxTextBytes <= INT_MAX);
+
+// Whether the text stays within kMaxTextBytes as the parser reads it. Its first bytes may
+// make the parser read it in another encoding (UTF-16 by its mark or by "<?" in it, UCS-4,
+// EBCDIC) converted to UTF-8, which may take three bytes for one of the text.
+bool LengthWithinBounds(std::string_view text) {
+  if (text.size() > kMaxTextBytes) return false;
+  const int head = static_cast<int>(std::min<std::size_t>(text.size(), 4));
+  const xmlCharEncoding encoding =
+      xmlDetectCharEncoding(reinterpret_cast<const unsigned char*>(text.data()), head);
+  const bool utf8 = encoding == XML_CHAR_ENCODING_NONE || encoding == XML_CHAR_ENCODING_UTF8;
+  return utf8 || text.size() <= kMaxTextBytes / 3;
 }
 
 // Whether the text stays within the attribute bounds, counted the way a start tag reads:
@@ -153,7 +170,9 @@ bool Parse(xmlParserCtxt* ctxt, std::string_view text, std::size_t head, bool pu
   xmlDoc* tree = ctxt->myDoc;
   ctxt->myDoc = nullptr;
   ctxt->_private = nullptr;
-  bool ok = ctxt->wellFormed && !state->refused;
+  // A parser or tree builder that could not get memory stops there without marking the
+  // text as not well-formed.
+  bool ok = ctxt->wellFormed && !state->refused && ctxt->errNo != XML_ERR_NO_MEMORY;
   if (!handler) {
     ok = ok && tree && xmlDocGetRootElement(tree);
     if (ok) {
@@ -175,8 +194,7 @@ void Refuse(xmlParserCtxt* ctxt) {
 bool ParseText(std::string_view text, const xmlSAXHandler* handler, ParseState* state,
                xmlDoc** doc) {
   if (doc) *doc = nullptr;
-  if (text.empty() || text.size() > static_cast<std::size_t>(INT_MAX)) return false;
-  if (!AttributesWithinBounds(text)) return false;
+  if (text.empty() || !LengthWithinBounds(text) || !AttributesWithinBounds(text)) return false;
   InitParserOnce();
 
   if (text.size() <= kMaxPushedText) {

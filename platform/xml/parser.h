@@ -2,11 +2,12 @@
 // as it goes): one set of bounds, options and refusals, so that they take and refuse the
 // same texts. Internal to platform/xml.
 //
-// A text is refused when it is empty or longer than INT_MAX bytes, has more attributes
-// than the bounds of document.h allow, is not well-formed XML 1.0, or has a document type
-// declaration (refused outright: no entity can then be declared, expanded or fetched).
-// Nothing touches the network and nothing is printed. A text is UTF-8 whatever its
-// declaration says (a UTF-16 byte order mark is still read as one).
+// A text is refused when it is empty, longer than the bounds of document.h allow or has
+// more attributes than they allow, is not well-formed XML 1.0, or has a document type
+// declaration (refused outright: no entity can then be declared, expanded or fetched), or
+// when the parser could not get the memory it asked for. Nothing touches the network and
+// nothing is printed. A text is UTF-8 whatever its declaration says (a UTF-16 byte order
+// mark is still read as one).
 #pragma once
 #include <libxml/parser.h>
 

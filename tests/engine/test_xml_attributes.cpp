@@ -63,6 +63,13 @@ std::string Attributes(std::size_t n) {
   return text;
 }
 
+// The text in UTF-16 (little end first, with its byte order mark); ASCII only.
+std::string Utf16(const std::string& ascii) {
+  std::string out = "\xff\xfe";
+  for (const char c : ascii) (out += c) += '\0';
+  return out;
+}
+
 const std::string kPrefix = "<前缀 对象名称='K' 种子='v'/>";
 
 struct Case {
@@ -75,7 +82,22 @@ std::vector<Case> Cases() {
   const std::vector<Query> k = {Seed("K")};
   const std::vector<Query> kl = {Seed("K"), Seed("L")};
   const std::string longBody(1'500'000, 'x');  // over the push parser's share
-  const std::string hugeBody(11'000'000, 'x');  // a text node beyond libxml2's 10 MB
+  const std::size_t bound = pqxml::kMaxTextBytes;
+  // "<r>" + body + kPrefix + "</r>" of the bound's length, the body one text node.
+  const std::string boundBody(bound - 7 - kPrefix.size(), 'x');
+  // Texts the tree builder would cut short at 10 MB: a text node of 9.9 MB, "&amp;" and
+  // 0.2 MB more, which the builder joins into one.
+  const std::string joined = std::string(9'900'000, 'x') + "&amp;" + std::string(200'000, 'x');
+  // Joined as well, and the whole text within the bound.
+  const std::string joinedWithin = std::string(9'900'000, 'x') + "&amp;" + std::string(90'000, 'x');
+  const std::vector<Query> pkks = {{"p", "k", "K", "s"}};
+  // A UTF-16 text of the given length in bytes: U+4E2D, three bytes in UTF-8, then p.
+  auto utf16 = [](std::size_t bytes) {
+    const std::string head = Utf16("<r>"), tail = Utf16("<p k='K' s='v'/></r>").substr(2);
+    std::string text = head;
+    while (text.size() + tail.size() < bytes) text += "\x2d\x4e";
+    return text + tail;
+  };
   return {
       {"plain", "<r>" + kPrefix + "</r>", kl, "v|<none>"},
       {"the root itself", "<前缀 对象名称='K' 种子='root'/>", k, "root"},
@@ -184,9 +206,22 @@ std::vector<Case> Cases() {
        "refused"},
       {"a long text with a byte order mark", "\xef\xbb\xbf<r>" + kPrefix + longBody + "</r>", k,
        "v"},
-      {"a huge text node, a prefix after it", "<r>" + hugeBody + kPrefix + "</r>", k, "v"},
-      {"a huge text node, a fault after it", "<r>" + kPrefix + hugeBody + "</r><x/>", k,
+      {"a text at the length bound", "<r>" + boundBody + kPrefix + "</r>", k, "v"},
+      {"a byte over it", "<r>" + boundBody + "x" + kPrefix + "</r>", k, "refused"},
+      {"a text node joined across a reference, within the bound",
+       "<r>" + joinedWithin + kPrefix + "</r>", k, "v"},
+      {"the same with a fault after it", "<r>" + kPrefix + joinedWithin + "</r><x/>", k,
        "refused"},
+      {"a text node over 10 MB, a prefix after it", "<r>" + joined + kPrefix + "</r>", k,
+       "refused"},
+      {"a text node over 10 MB, a second root after it", "<r>" + kPrefix + joined + "</r><x/>",
+       k, "refused"},
+      {"a text node over 10 MB, an unclosed element after it",
+       "<r>" + kPrefix + joined + "<a></r>", k, "refused"},
+      {"a text node over 10 MB, a NUL byte after it",
+       "<r>" + kPrefix + joined + std::string(1, '\0') + "</r>", k, "refused"},
+      {"UTF-16 at its bound", utf16(bound / 3 / 2 * 2), pkks, "v"},
+      {"UTF-16 over it", utf16(bound / 3 / 2 * 2 + 2), pkks, "refused"},
       {"a long text nested too deep", Repeat("<a>", 258) + longBody + Repeat("</a>", 258), k,
        "refused"},
   };

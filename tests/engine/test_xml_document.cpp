@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <libxml/xmlmemory.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
@@ -53,9 +55,10 @@ TEST(XmlDocument, TextIsUtf8WhateverTheDeclarationSays) {
 }
 
 // Short and long texts reach the parser by different ways; each must take what the other
-// takes, from the first bytes (a byte order mark) to a text node beyond 10 MB.
+// takes, from the first bytes (a byte order mark) to a text of the length bound. A byte
+// more is refused, whatever the text.
 TEST(XmlDocument, ByteOrderMarksAndLongTextsAreRead) {
-  const std::string longText(11'000'000, 'x');
+  const std::string longText(pqxml::kMaxTextBytes - 16, 'x');
   const std::pair<std::string, std::optional<std::string>> cases[] = {
       {"\xef\xbb\xbf<a b='中文'/>", "中文"},
       {std::string("\xff\xfe<\0a\0/\0>\0", 10), std::nullopt},  // UTF-16 by its mark
@@ -67,6 +70,35 @@ TEST(XmlDocument, ByteOrderMarksAndLongTextsAreRead) {
     ASSERT_TRUE(doc) << text.substr(0, 40);
     EXPECT_EQ(doc->DocumentElement().GetAttribute("b"), b);
   }
+  EXPECT_EQ(Document::Load("\xef\xbb\xbf<a b='2'>" + longText + "x</a>"), nullptr);
+  EXPECT_EQ(Document::Load("<a b='1'>" + longText + "<!---->x</a>"), nullptr);
+}
+
+// A parser that cannot get memory stops where it is without marking the text as not
+// well-formed: the tree builder's document would lack the rest. Here libxml2 gets the
+// first block over 1 MB it asks for (its copy of the text) and no other.
+TEST(XmlDocument, TextIsRefusedWhenTheParserLacksMemory) {
+  static std::atomic<int> largeBlocks{-1};  // counted from 0; -1: none fails
+  xmlFreeFunc freeFunc;
+  xmlMallocFunc mallocFunc;
+  xmlReallocFunc reallocFunc;
+  xmlStrdupFunc strdupFunc;
+  ASSERT_EQ(xmlMemGet(&freeFunc, &mallocFunc, &reallocFunc, &strdupFunc), 0);
+  const auto allocateOrFail = [](std::size_t size) -> void* {
+    if (size > (std::size_t{1} << 20) && largeBlocks >= 0 && largeBlocks++ > 0) return nullptr;
+    return std::malloc(size);
+  };
+  ASSERT_EQ(xmlMemSetup(freeFunc, allocateOrFail, reallocFunc, strdupFunc), 0);
+  const std::string text = "<a>" + std::string(3'000'000, 'x') + "<b c='1'/></a>";
+  largeBlocks = 0;
+  auto refused = Document::Load(text);
+  const int asked = largeBlocks.exchange(-1);
+  auto loaded = Document::Load(text);
+  xmlMemSetup(freeFunc, mallocFunc, reallocFunc, strdupFunc);
+  EXPECT_GE(asked, 2);  // a block was refused
+  EXPECT_EQ(refused, nullptr);
+  ASSERT_TRUE(loaded);
+  EXPECT_TRUE(loaded->FindElement("b", "c", "1"));
 }
 
 TEST(XmlDocument, NotWellFormedGivesNoDocumentAndPrintsNothing) {
