@@ -1,8 +1,6 @@
 #include "bench/accounts.h"
 
-#include <fstream>
-#include <sstream>
-
+#include "bench/machine.h"
 #include "platform/db/connection.h"
 #include "schema/account_database.h"
 
@@ -85,15 +83,8 @@ int ServerPid(const Account& account) {
                                   ->Query("SELECT pg_backend_pid()")
                                   .Field(0)
                                   .ToTextOr();
-  // The fourth field of /proc/PID/stat, after the command name in brackets, is the parent.
-  std::ifstream stat("/proc/" + backend + "/stat");
-  std::string line;
-  if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) return 0;
-  std::istringstream fields(line.substr(line.rfind(')') + 2));
-  std::string state;
-  int parent = 0;
-  fields >> state >> parent;
-  return parent;
+  const std::vector<std::string> f = ProcStatFields(backend);
+  return f.size() < 2 ? 0 : std::stoi(f[1]);
 }
 
 long CountCounterRows(const Account& account) {

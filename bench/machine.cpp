@@ -5,9 +5,22 @@
 
 #include <chrono>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace pqbench {
+
+std::vector<std::string> ProcStatFields(const std::string& pid) {
+  std::ifstream stat("/proc/" + pid + "/stat");
+  std::string line;
+  std::vector<std::string> fields;
+  if (!std::getline(stat, line)) return fields;
+  const size_t close = line.rfind(')');
+  if (close == std::string::npos) return fields;
+  std::istringstream in(line.substr(close + 2));
+  for (std::string f; in >> f;) fields.push_back(f);
+  return fields;
+}
 
 std::vector<double> TimeCommitFlushes(const std::string& dir, int times) {
   const std::string path = dir + "/commit-flush.probe";

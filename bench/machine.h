@@ -1,10 +1,15 @@
-// What the machine under the benchmark does besides the cases: how long a commit's flush
-// to the disk takes, and how many sessions a database server opened.
+// What the machine under the benchmark does besides the cases: its processes, how long a
+// commit's flush to the disk takes, and how many sessions a database server opened.
 #pragma once
 #include <string>
 #include <vector>
 
 namespace pqbench {
+
+// The fields of /proc/PID/stat after the command's name in brackets (the name may hold
+// blanks and brackets): [0] the state, [1] the parent, [11] and [12] user and system
+// ticks, [13] and [14] those of the children waited for. Empty when it cannot be read.
+std::vector<std::string> ProcStatFields(const std::string& pid);
 
 // Writes 8 KB to a file in dir and waits for fdatasync, `times` times; the milliseconds
 // of each. This is what a durable commit waits for on that disk.

@@ -8,10 +8,11 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "bench/machine.h"
 
 namespace pqbench {
 
@@ -22,19 +23,6 @@ double ProcessCpuSeconds() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-// The fields of /proc/PID/stat after the command's name; empty when it cannot be read.
-std::vector<std::string> StatFields(const std::filesystem::path& proc) {
-  std::ifstream stat(proc / "stat");
-  std::string line;
-  std::vector<std::string> fields;
-  if (!std::getline(stat, line)) return fields;
-  const size_t close = line.rfind(')');
-  if (close == std::string::npos) return fields;
-  std::istringstream in(line.substr(close + 2));
-  for (std::string f; in >> f;) fields.push_back(f);
-  return fields;
 }
 
 // CPU seconds (user and system) of the server process and its children, those that
@@ -48,7 +36,7 @@ double ServerCpuSeconds(int serverPid) {
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     // From field 3 on: 4 the parent, 14 and 15 user and system time, 16 and 17 those of
     // the children waited for.
-    const std::vector<std::string> f = StatFields(entry.path());
+    const std::vector<std::string> f = ProcStatFields(name);
     if (f.size() < 15) continue;
     const bool server = std::stoi(name) == serverPid;
     if (!server && std::stoi(f[1]) != serverPid) continue;
