@@ -28,6 +28,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
@@ -442,15 +443,18 @@ void CheckSynchronisation(const Accounts& accounts, const Options& o) {
 using MemoryFigures = std::vector<std::pair<const Account*, Memory>>;
 using PreviewFigures = std::vector<std::pair<const Account*, PreviewCheck>>;
 
-// Sessions case i opened: in its first round, and per round after it.
+// Sessions case i opened after its first round, all rounds together.
+long OpenedAfterFirstRound(const Cases& cases, int i) {
+  const std::vector<long>& opened = cases.Opened(i);
+  return opened.empty() ? 0 : std::accumulate(opened.begin() + 1, opened.end(), 0L);
+}
+// Sessions case i opened: in its first round, and in the rounds after it.
 std::string SessionsText(const Cases& cases, int i) {
   const std::vector<long>& opened = cases.Opened(i);
   if (opened.empty()) return "?";
-  std::vector<double> later(opened.begin() + 1, opened.end());
-  long after = 0;
-  for (double n : later) after += static_cast<long>(n);
-  return std::to_string(opened.front()) + " in the first round, " + std::to_string(after) +
-         " in the " + std::to_string(later.size()) + " after it";
+  return std::to_string(opened.front()) + " in the first round, " +
+         std::to_string(OpenedAfterFirstRound(cases, i)) + " in the " +
+         std::to_string(opened.size() - 1) + " after it";
 }
 
 void PrintFigures(const Plan& plan, const Options& o, const MemoryFigures& memory) {
@@ -526,8 +530,7 @@ void PrintThreadGoals(const Plan& plan) {
     if (cases.Opened(many).empty()) continue;
     // Every round starts new client threads: the pool must serve them all from the
     // sessions the first round opened.
-    long after = 0;
-    for (size_t k = 1; k < cases.Opened(many).size(); ++k) after += cases.Opened(many)[k];
+    const long after = OpenedAfterFirstRound(cases, many);
     Goal(engine + " sessions of " + n + " clients in one process", SessionsText(cases, many),
          after == 0, "none opened after the first round", failures);
   }
