@@ -97,11 +97,10 @@ bool AttributesWithinBounds(std::string_view text) {
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
                               XML_PARSE_IGNORE_ENC | XML_PARSE_NODICT;
 
-// Texts up to this length are handed to the push parser in one piece. The memory parser
-// asks its buffer to grow at every step near the end of the text, which costs more than
-// the parse of a short one; the push parser does not, but refuses more than 10 MB of
-// text not yet parsed, which the memory parser takes. A longer text goes to the memory
-// parser, so that both take what the memory parser alone took.
+// Texts up to this length are handed to the push parser in one piece, longer ones to the
+// memory parser. The memory parser asks its buffer to grow at every step near the end of
+// the text, which costs more than the parse of a short text and little beside that of a
+// long one; the push parser does not.
 constexpr std::size_t kMaxPushedText = std::size_t{1} << 20;
 // The push parser reads the encoding from the first piece; with these four bytes alone
 // it sees a byte order mark as the memory parser does.

@@ -71,7 +71,7 @@ std::vector<std::string> HostileTexts() {
       "<单据编号><前缀 对象名称='客户' 种子='01'/></单据编号>",
       "<?xml version='1.0'?><!DOCTYPE d [<!ENTITY % p SYSTEM 'http://127.0.0.1:9/p'>%p;]>"
       "<单据编号/>",
-      // An attribute beyond the parser's limit for a single value.
+      // A text beyond the length bound (pqxml::kMaxTextBytes), refused before it is parsed.
       "<单据编号><前缀 对象名称='客户' 种子='" + std::string(20'000'000, '1') + "'/></单据编号>",
       // Nesting far deeper than any description.
       Repeat("<a>", 100'000) + Repeat("</a>", 100'000),
