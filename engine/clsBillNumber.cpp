@@ -229,15 +229,6 @@ void Propagate(pqdb::Connection& cn, const std::string& Prefix, std::int32_t Pre
   cn.Execute("UPDATE VoucherContrapose SET iSize = ? WHERE cContent = ?", {Variant(PrefixLen), Variant(key)});
 }
 
-void RollbackQuietly(pqdb::Connection& cn) {
-  try {
-    if (cn.InTransaction()) cn.RollbackTrans();
-  } catch (...) {
-    // The transaction stays open: the connection is closed rather than pooled, which
-    // undoes it.
-  }
-}
-
 // Today's local date, without time, as a Date value.
 Variant Today() {
   std::time_t now = std::time(nullptr);
@@ -274,13 +265,13 @@ bool clsBillNumber::Save() {
   // The row and what it hands on to the other bill types and the contrapose codes are
   // stored together or not at all: half a store would leave bill types that share a kind
   // with different lengths, and the caller told the rule was not stored while its row was.
+  // A failure leaves the transaction open: the connection, destroyed with it, undoes it.
   bool propagating = false;
   bool propagated = false;
-  std::unique_ptr<pqdb::Connection> cn;
   try {
     if (m_Connect.empty() || m_BillName.empty())
       throw pqcom::ComError(billerr::kNoConnectOrBill, "No connection string or card number");
-    cn = pqdb::Connection::Open(m_Connect);
+    const auto cn = pqdb::Connection::Open(m_Connect);
     cn->BeginTrans(pqdb::TransactionIntent::Write);
     pqdb::Recordset rs = cn->Query("SELECT dStartDate FROM VoucherNumber WHERE CardNumber = ?",
                                    {Variant(m_BillName)});
@@ -333,7 +324,6 @@ bool clsBillNumber::Save() {
       const auto* com = dynamic_cast<const pqcom::ComError*>(&e);
       SetLastErr(com ? com->number() : pqcom::err::kAutomationError);
     }
-    if (cn) RollbackQuietly(*cn);
     return false;
   }
   if (propagated) SetLastErr(0);
