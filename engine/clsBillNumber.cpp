@@ -191,9 +191,10 @@ namespace {
 std::int32_t StartNumberValue(const std::string& text) {
   const std::optional<std::string> number = ReadCounterNumber(text);
   if (!number) throw pqcom::ComError(pqcom::err::kTypeMismatch);
-  const std::string kMaxColumnValue = std::to_string(std::numeric_limits<std::int32_t>::max());
-  if (CompareCounterNumbers(*number, kMaxColumnValue) > 0) throw pqcom::ComError(pqcom::err::kOverflow);
-  return static_cast<std::int32_t>(std::stol(*number));
+  // A counter number's digits (kMaxCounterDigits at most) fit in 64 bits.
+  const long long value = std::stoll(*number);
+  if (value > std::numeric_limits<std::int32_t>::max()) throw pqcom::ComError(pqcom::err::kOverflow);
+  return static_cast<std::int32_t>(value);
 }
 
 // The contrapose key of prefix kind Prefix when its length and rule are handed on to the
