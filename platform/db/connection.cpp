@@ -72,16 +72,13 @@ Connection::~Connection() {
 
 namespace {
 
-// A new session for the pool's key.
-std::unique_ptr<Connection::Impl> OpenSession(const detail::ConnectTarget& target,
-                                              const std::string& connectString,
+// The pool's opener (detail::SessionOpener).
+std::unique_ptr<Connection::Impl> OpenSession(const std::string& connectString,
                                               bool accountOnly) {
-  std::unique_ptr<Connection::Impl> opened =
-      target.engine == Engine::SQLite ? detail::OpenSqlite(connectString, target.params, accountOnly)
-                                      : detail::OpenPostgres(connectString, target.params);
-  opened->poolKey = connectString;
-  opened->accountOnly = accountOnly;
-  return opened;
+  const detail::ConnectTarget target = detail::ParseConnectString(connectString);
+  return target.engine == Engine::SQLite
+             ? detail::OpenSqlite(connectString, target.params, accountOnly)
+             : detail::OpenPostgres(connectString, target.params);
 }
 
 }  // namespace
@@ -90,9 +87,8 @@ std::unique_ptr<Connection> Connection::Open(const std::string& connectString, R
   const detail::ConnectTarget target = detail::ParseConnectString(connectString);
   // A server session reaches both alike: one pool serves both.
   const bool accountOnly = reach == Reach::AccountOnly && target.engine == Engine::SQLite;
-  std::unique_ptr<Impl> impl = detail::TakeOrOpen(
-      connectString, accountOnly, [&] { return OpenSession(target, connectString, accountOnly); });
-  return std::unique_ptr<Connection>(new Connection(std::move(impl)));
+  return std::unique_ptr<Connection>(
+      new Connection(detail::TakeOrOpen(connectString, accountOnly, OpenSession)));
 }
 
 std::unique_ptr<Connection> Connection::OpenForWriting(const std::string& connectString,
@@ -104,8 +100,7 @@ std::unique_ptr<Connection> Connection::OpenForWriting(const std::string& connec
   std::unique_ptr<Connection> connection(new Connection(nullptr));
   connection->impl_ = detail::TakeWriter(
       connectString, accountOnly,
-      std::chrono::steady_clock::now() + detail::SqliteLockWait(target.params),
-      [&] { return OpenSession(target, connectString, accountOnly); });
+      std::chrono::steady_clock::now() + detail::SqliteLockWait(target.params), OpenSession);
   return connection;
 }
 

@@ -115,6 +115,24 @@ bool CleanForReuse(Connection::Impl& session) {
   return !inTransaction && !session.broken;
 }
 
+// The most recently given back of the slot's idle sessions; nullptr when it has none.
+Session PopIdle(Slot& slot) {
+  if (slot.idle.empty()) return nullptr;
+  Session session = std::move(slot.idle.back().session);
+  slot.idle.pop_back();
+  return session;
+}
+
+// A new session from open(), marked with what the pool keeps it by.
+Session OpenNew(const Pool& pool, SessionOpener open, const std::string& connectString,
+                bool accountOnly) {
+  Session opened = open(connectString, accountOnly);
+  opened->poolKey = connectString;
+  opened->accountOnly = accountOnly;
+  opened->generation = pool.generation;
+  return opened;
+}
+
 // Ends a use: the slot counts one session fewer in use.
 void EndUse(Pool& pool, const Key& key) {
   std::lock_guard<std::mutex> lock(pool.mutex);
@@ -125,7 +143,7 @@ void EndUse(Pool& pool, const Key& key) {
 }  // namespace
 
 std::unique_ptr<Connection::Impl> TakeOrOpen(const std::string& connectString, bool accountOnly,
-                                             const std::function<Session()>& open) {
+                                             SessionOpener open) {
   Pool& pool = ThePool();
   const Key key{connectString, accountOnly};
   std::vector<Session> closing;
@@ -135,27 +153,18 @@ std::unique_ptr<Connection::Impl> TakeOrOpen(const std::string& connectString, b
     Slot& slot = pool.slots[key];
     slot.peak = std::max(slot.peak, ++slot.inUse);
     TakeExpired(slot, pool.limits, &closing);
-    if (!slot.idle.empty()) {
-      session = std::move(slot.idle.back().session);
-      slot.idle.pop_back();
-    }
+    session = PopIdle(slot);
   }
   closing.clear();
   // Checked outside the lock: for a server this may touch the network.
   while (session && !session->Usable()) {
     session.reset();
     std::lock_guard<std::mutex> lock(pool.mutex);
-    Slot& slot = pool.slots[key];
-    if (!slot.idle.empty()) {
-      session = std::move(slot.idle.back().session);
-      slot.idle.pop_back();
-    }
+    session = PopIdle(pool.slots[key]);
   }
   if (session) return session;
   try {
-    Session opened = open();
-    opened->generation = pool.generation;
-    return opened;
+    return OpenNew(pool, open, connectString, accountOnly);
   } catch (...) {
     EndUse(pool, key);
     throw;
@@ -182,7 +191,7 @@ void ReturnToPool(std::unique_ptr<Connection::Impl> session) {
 
 std::unique_ptr<Connection::Impl> TakeWriter(const std::string& connectString, bool accountOnly,
                                              std::chrono::steady_clock::time_point deadline,
-                                             const std::function<Session()>& open) {
+                                             SessionOpener open) {
   Pool& pool = ThePool();
   Lane* lane = nullptr;
   {
@@ -199,12 +208,11 @@ std::unique_ptr<Connection::Impl> TakeWriter(const std::string& connectString, b
   if (session && !session->Usable()) session.reset();
   if (!session) {
     try {
-      session = open();
+      session = OpenNew(pool, open, connectString, accountOnly);
     } catch (...) {
       lane->turn.Give();
       throw;
     }
-    session->generation = pool.generation;
   }
   session->lane = lane;
   return session;

@@ -14,7 +14,6 @@
 #pragma once
 #include <chrono>
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,12 +28,16 @@ struct PoolLimits {
 };
 inline constexpr PoolLimits kPoolLimits{4, 64, std::chrono::seconds(60)};
 
+// Opens a new session of the connection string (reaching the account alone or not). A
+// plain function: taking a session then allocates nothing for it.
+using SessionOpener = std::unique_ptr<Connection::Impl> (*)(const std::string& connectString,
+                                                            bool accountOnly);
+
 // A session for the connection string (reaching the account alone or not): a pooled one
 // that passes its check, else a new one from open(), whose failure is passed on. The
 // session counts as in use until it is given back by ReturnToPool.
-std::unique_ptr<Connection::Impl> TakeOrOpen(
-    const std::string& connectString, bool accountOnly,
-    const std::function<std::unique_ptr<Connection::Impl>()>& open);
+std::unique_ptr<Connection::Impl> TakeOrOpen(const std::string& connectString, bool accountOnly,
+                                             SessionOpener open);
 // Takes back a session after use; closes it instead when it is broken, inside a
 // transaction (rolled back first) or the pool for its string is full.
 void ReturnToPool(std::unique_ptr<Connection::Impl> session);
@@ -49,10 +52,9 @@ void ReturnToPool(std::unique_ptr<Connection::Impl> session);
 // After fork() the child starts with an empty pool and lanes of its own: its parent's
 // sessions, idle or in use, are neither used nor closed there (closing a server session
 // would end the parent's).
-std::unique_ptr<Connection::Impl> TakeWriter(
-    const std::string& connectString, bool accountOnly,
-    std::chrono::steady_clock::time_point deadline,
-    const std::function<std::unique_ptr<Connection::Impl>()>& open);
+std::unique_ptr<Connection::Impl> TakeWriter(const std::string& connectString, bool accountOnly,
+                                             std::chrono::steady_clock::time_point deadline,
+                                             SessionOpener open);
 // Takes back the writers' session (closes it instead when it is broken or was given back
 // inside a transaction) and passes the turn on.
 void ReturnWriter(std::unique_ptr<Connection::Impl> session);
