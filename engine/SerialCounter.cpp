@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <initializer_list>
 #include <memory>
 #include <random>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -22,12 +24,10 @@ namespace {
 using pqcom::Variant;
 using pqdb::Connection;
 
-// The WHERE condition that matches a variant's counter rows, with its parameters, and the
-// text that locks a new key of it.
+// The WHERE condition that matches a variant's counter rows, with its parameters.
 struct KeyFilter {
   std::string where;
   std::vector<Variant> params;
-  std::string lockName;
 };
 
 // The rows are matched in the terms of the counter's unique keys (schema/): a Null basis
@@ -39,31 +39,44 @@ KeyFilter FilterFor(CounterVariant variant, const CounterRule& rule, const std::
                     const pqdb::Dialect& d) {
   const std::string content = d.CaseInsensitive("coalesce(cContent, '')");
   const std::string seed = d.CaseInsensitive("coalesce(cSeed, '')");
-  // The parts of the name are split by a character no rule field holds in practice; two
-  // keys that still ran together would share a lock, which costs a wait, nothing more.
-  const auto name = [](std::initializer_list<std::string> parts) {
+  switch (variant) {
+    case CounterVariant::A:
+      return {"iRdFlagSeed = ? AND " + content + " = ? AND " + seed + " = ?",
+              {Variant(rule.iIsRdVoucher), Variant(rule.Glide), Variant(key)}};
+    case CounterVariant::B:
+      return {"iRdFlagSeed = ? AND " + content + " = ''", {Variant(rule.iIsRdVoucher)}};
+    case CounterVariant::C:
+      return {"CardNumber = ? AND " + content + " = ? AND " + seed + " = ?",
+              {Variant(rule.CardNumber), Variant(rule.Glide), Variant(key)}};
+    case CounterVariant::D:
+      break;
+  }
+  return {"CardNumber = ? AND " + content + " = ''", {Variant(rule.CardNumber)}};
+}
+
+// The text that names the lock of a variant's new key (NewKeyLock), built only when a
+// first row is to be made. The parts are split by a character no rule field holds in
+// practice; two keys that still ran together would share a lock, which costs a wait,
+// nothing more.
+std::string NewKeyLockName(CounterVariant variant, const CounterRule& rule,
+                           const std::string& key) {
+  const auto name = [](std::initializer_list<std::string_view> parts) {
     std::string joined;
-    for (const std::string& part : parts) joined += part + '\x1f';
+    for (const std::string_view part : parts) (joined += part) += '\x1f';
     return joined;
   };
   const std::string rdType = std::to_string(rule.iIsRdVoucher);
   switch (variant) {
     case CounterVariant::A:
-      return {"iRdFlagSeed = ? AND " + content + " = ? AND " + seed + " = ?",
-              {Variant(rule.iIsRdVoucher), Variant(rule.Glide), Variant(key)},
-              name({"A", rdType, rule.Glide, key})};
+      return name({"A", rdType, rule.Glide, key});
     case CounterVariant::B:
-      return {"iRdFlagSeed = ? AND " + content + " = ''", {Variant(rule.iIsRdVoucher)},
-              name({"B", rdType})};
+      return name({"B", rdType});
     case CounterVariant::C:
-      return {"CardNumber = ? AND " + content + " = ? AND " + seed + " = ?",
-              {Variant(rule.CardNumber), Variant(rule.Glide), Variant(key)},
-              name({"C", rule.CardNumber, rule.Glide, key})};
+      return name({"C", rule.CardNumber, rule.Glide, key});
     case CounterVariant::D:
       break;
   }
-  return {"CardNumber = ? AND " + content + " = ''", {Variant(rule.CardNumber)},
-          name({"D", rule.CardNumber})};
+  return name({"D", rule.CardNumber});
 }
 
 // A SELECT of the counter row among the rows the filter matches (SerialCounter.h): the
@@ -200,9 +213,11 @@ constexpr char kNewKeyLockArgs[] = "(1346912587, hashtext(lower(CAST(? AS TEXT))
 // closed rather than handed to a later user with the lock still held.
 class NewKeyLock {
  public:
-  NewKeyLock(Connection& cn, const KeyFilter& key, bool inTransaction) : cn_(cn) {
+  NewKeyLock(Connection& cn, CounterVariant variant, const CounterRule& rule,
+             const std::string& keyValue, bool inTransaction)
+      : cn_(cn) {
     if (cn.dialect().engine() != pqdb::Engine::PostgreSQL) return;
-    name_ = key.lockName;
+    name_ = NewKeyLockName(variant, rule, keyValue);
     if (inTransaction) {
       cn.Execute(std::string("SELECT pg_advisory_xact_lock") + kNewKeyLockArgs, {Variant(name_)});
       return;
@@ -247,7 +262,7 @@ Result NewKey(Connection& cn, CounterVariant variant, const CounterRule& rule,
     std::string marks;
     for (std::size_t i = 0; i < params.size(); ++i) marks += i == 0 ? "?" : ", ?";
     params.insert(params.end(), key.params.begin(), key.params.end());
-    const NewKeyLock lock(cn, key, inTransaction);
+    const NewKeyLock lock(cn, variant, rule, keyValue, inTransaction);
     // The unique key, where the account has it, stays a second guard. Either way a row
     // that a concurrent first request made meanwhile is read again and advanced.
     if (cn.Execute("INSERT INTO VoucherHistory (" + columns + ") SELECT " + marks +
