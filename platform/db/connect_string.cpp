@@ -1,6 +1,7 @@
 #include "platform/db/connect_string.h"
 
 #include <cctype>
+#include <utility>
 #include <vector>
 
 #include "platform/db/connection.h"
@@ -46,19 +47,24 @@ bool FindSetting(std::string_view params, std::string_view key, std::string* val
     if (i >= n || params[i] != '=') continue;
     ++i;
     while (i < n && std::isspace(static_cast<unsigned char>(params[i]))) ++i;
+    // The values of other settings are skipped, not copied.
+    const bool wanted = name == key;
     std::string v;
     if (i < n && (params[i] == '\'' || params[i] == '"')) {
       const char q = params[i++];
       while (i < n && params[i] != q) {
         if (params[i] == '\\' && i + 1 < n) ++i;
-        v += params[i++];
+        if (wanted) v += params[i];
+        ++i;
       }
       if (i < n) ++i;
     } else {
-      while (i < n && !std::isspace(static_cast<unsigned char>(params[i]))) v += params[i++];
+      const std::size_t start = i;
+      while (i < n && !std::isspace(static_cast<unsigned char>(params[i]))) ++i;
+      if (wanted) v = params.substr(start, i - start);
     }
-    if (name == key) {
-      *value = v;
+    if (wanted) {
+      *value = std::move(v);
       return true;
     }
   }

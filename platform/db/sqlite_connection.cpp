@@ -8,9 +8,9 @@
 #include <climits>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
-#include <sstream>
 
 #include "platform/db/connect_string.h"
 #include "platform/db/statement_cache.h"
@@ -340,12 +340,11 @@ class SqliteConnection final : public Connection::Impl {
 std::chrono::milliseconds SqliteLockWait(const std::string& params) {
   std::string timeout;
   if (!FindSetting(params, "timeout", &timeout)) return std::chrono::milliseconds(kDefaultBusyMs);
-  std::istringstream in(timeout);
-  int seconds = 0;
-  in >> seconds;
-  // SQLite takes the wait in milliseconds as an int; a longer one than that holds is no
-  // wait it keeps.
-  return std::chrono::seconds(std::clamp(seconds, 0, INT_MAX / 1000));
+  // Read as a stream reads an int: blanks, a sign and the digits before anything else; 0
+  // when there are none, the nearest bound on overflow. SQLite takes the wait in
+  // milliseconds as an int; a longer one than that holds is no wait it keeps.
+  const long seconds = std::strtol(timeout.c_str(), nullptr, 10);
+  return std::chrono::seconds(std::clamp<long>(seconds, 0, INT_MAX / 1000));
 }
 
 std::unique_ptr<Connection::Impl> OpenSqlite(const std::string& connectString,

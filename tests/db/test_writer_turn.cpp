@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
 #include <chrono>
 #include <thread>
 #include <vector>
 
 #include "platform/db/connection.h"
+#include "platform/db/sqlite_connection.h"
 #include "platform/db/writer_turn.h"
 #include "tests/support/account_test.h"
 
@@ -194,6 +196,31 @@ TEST_F(WriterTimeout, AWriterWaitsForTheTurnAsLongAsTheConnectionStringSays) {
   EXPECT_TRUE(timedOut);
   EXPECT_GE(waited, std::chrono::seconds(1));
   EXPECT_LT(waited, std::chrono::seconds(10));  // not the default of 10 s
+}
+
+// The wait is the "timeout" setting in seconds, read as a stream reads an int (as SOCI
+// reads it for SQLite's own wait), whatever settings stand around it.
+TEST(WriterTurn, TheWaitIsTheTimeoutSettingAsAStreamReadsIt) {
+  using std::chrono::seconds;
+  const struct {
+    const char* params;
+    std::chrono::milliseconds wait;
+  } cases[] = {
+      {"db=/a/PQDATA_001_2024.db", seconds(10)},  // none: the default
+      {"db=/a/PQDATA_001_2024.db timeout=3", seconds(3)},
+      {"timeout=4 db=/a/PQDATA_001_2024.db", seconds(4)},
+      {"db='/a b/it\\'s.db' timeout='5'", seconds(5)},  // after a quoted, escaped value
+      {"db=x dbtimeout=7", seconds(10)},                  // another setting's name
+      {"db=x timeout=' 6'", seconds(6)},
+      {"db=x timeout=+2", seconds(2)},
+      {"db=x timeout=8s", seconds(8)},
+      {"db=x timeout=abc", seconds(0)},
+      {"db=x timeout=-2", seconds(0)},
+      {"db=x timeout=99999999999", seconds(INT_MAX / 1000)},
+      {"db=x timeout=2147484", seconds(INT_MAX / 1000)},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(pqdb::detail::SqliteLockWait(c.params), c.wait) << c.params;
 }
 
 }  // namespace
