@@ -28,20 +28,20 @@ bool WriterTurn::Take(Clock::time_point deadline) {
     awake_.fetch_sub(1, std::memory_order_relaxed);
   }
   if (!got && !turn_.try_lock_until(deadline)) return false;
-  held_.store(true, std::memory_order_relaxed);
   holder_.store(me, std::memory_order_relaxed);
   return true;
 }
 
 void WriterTurn::Give() {
   holder_.store(std::thread::id(), std::memory_order_relaxed);
-  held_.store(false, std::memory_order_relaxed);
   turn_.unlock();
 }
 
 bool WriterTurn::WaitAwake(Clock::time_point until) {
   for (int i = 1;; ++i) {
-    if (!held_.load(std::memory_order_relaxed) && turn_.try_lock()) return true;
+    // Look, don't grab, while the turn is held.
+    if (holder_.load(std::memory_order_relaxed) == std::thread::id() && turn_.try_lock())
+      return true;
     Relax();
     if (i % 64 == 0 && Clock::now() >= until) return false;
   }

@@ -44,8 +44,10 @@ class WriterTurn {
   bool WaitAwake(Clock::time_point until);
 
   std::timed_mutex turn_;
-  std::atomic<bool> held_{false};  // a hint for threads waiting awake: look, don't grab
+  // The thread holding the turn; none while it is free. Threads waiting awake read it as
+  // a hint (it is set just after the turn is taken and cleared just before it is given).
   std::atomic<std::thread::id> holder_{};
+  static_assert(std::atomic<std::thread::id>::is_always_lock_free);
   std::atomic<int> awake_{0};
 };
 
