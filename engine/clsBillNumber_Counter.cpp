@@ -5,7 +5,7 @@
 
 std::string clsBillNumber::GetGlideNumber(const std::string& keyValue, bool bSave,
                                           const std::string& givenNumber) {
-  const CounterRule rule{CardNumber, bRDFlag, iIsRdVoucher, Glide, GlideRule, StartNumber};
-  const SerialCounter counter(m_Connect, rule);
+  const SerialCounter counter(
+      m_Connect, CounterRule{CardNumber, bRDFlag, iIsRdVoucher, Glide, GlideRule, StartNumber});
   return counter.Step(keyValue, bSave, givenNumber, Module().gWithOutMTS).value_or(std::string());
 }
