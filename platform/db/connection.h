@@ -97,10 +97,10 @@ class Connection {
   // kept for them (a WriterTurn, platform/db/writer_turn.h): a thread waiting awake takes
   // the turn the moment it is given (there is no order among the waiting threads, as in
   // SQLite's own wait), and a session that writes transaction after transaction keeps its
-  // cache, where sessions of their own would each read again what the others changed. The turn is held until this
-  // Connection is destroyed. Waiting for it ends after the connection string's lock
-  // time-out with Kind::LockTimeout, at once when the calling thread holds the turn
-  // already. Other processes, connections from Open and writers through another
+  // cache, where sessions of their own would each read again what the others changed.
+  // The turn is held until this Connection is destroyed. Waiting for it ends after the
+  // connection string's lock time-out with Kind::LockTimeout, at once when the calling
+  // thread holds the turn already. Other processes, connections from Open and writers through another
   // connection string meet these writers at the database's own lock as before; a child
   // of fork() has turns of its own. On PostgreSQL, which locks rows rather than the
   // database, the same as Open.
