@@ -1,5 +1,5 @@
 // The Qt widget under the tree and the list controls: it tells when the user has chosen
-// a row (a node of a tree, an item of a list), however the user did it, and how.
+// a row (a node of a tree, an item of a list), however the user did it.
 //
 // A row is chosen by a click on it (also on the row already current), and by every
 // other move of the current row that the user makes: a key (arrows, Home, End, Page Up
@@ -7,8 +7,10 @@
 // mouse onto another row. Each choice is told once: the click that ends a press which
 // has already been told is not told again. A current row set from code is not a choice.
 //
-// With tellsEnter set, Enter (Return or the keypad's Enter) on the current row is a
-// choice too, and the key goes no further (a dialog would take it for its default
+// With movesChoose off (for a view whose choice opens something), a move by a key or by a
+// drag of the pressed mouse only moves the current row and is no choice; a click and a
+// mouse press onto another row still are, and so is Enter (Return or the keypad's Enter)
+// on the current row, which then goes no further (a dialog would take it for its default
 // button otherwise).
 #pragma once
 #include <functional>
@@ -19,42 +21,35 @@
 
 namespace pqui {
 
-// How the user chose a row.
-enum class Choice {
-  kClick,  // a click, or a mouse press that moved the current row
-  kMove,   // a key or a drag of the pressed mouse that moved the current row
-  kEnter,  // Enter on the current row (only with tellsEnter)
-};
-
 class ChoosingTreeWidget : public QTreeWidget {
  public:
   explicit ChoosingTreeWidget(QWidget* parent) : QTreeWidget(parent) {
     connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) {
       if (!item || item == toldForPress_) return;
-      Tell(item, Choice::kClick);
+      Tell(item);
     });
   }
 
-  // Called with the row the user has chosen and how.
-  std::function<void(QTreeWidgetItem*, Choice)> chosen;
-  bool tellsEnter = false;
+  // Called with the row the user has chosen.
+  std::function<void(QTreeWidgetItem*)> chosen;
+  bool movesChoose = true;
 
  protected:
   void keyPressEvent(QKeyEvent* e) override {
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-    if (enter && tellsEnter && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    if (enter && !movesChoose && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
       e->accept();
-      if (QTreeWidgetItem* item = currentItem()) Tell(item, Choice::kEnter);
+      if (QTreeWidgetItem* item = currentItem()) Tell(item);
       return;
     }
-    TellMove(Choice::kMove, [&] { QTreeWidget::keyPressEvent(e); });
+    TellMove(movesChoose, [&] { QTreeWidget::keyPressEvent(e); });
   }
   void mousePressEvent(QMouseEvent* e) override {
     toldForPress_ = nullptr;
-    TellMove(Choice::kClick, [&] { QTreeWidget::mousePressEvent(e); });
+    TellMove(true, [&] { QTreeWidget::mousePressEvent(e); });
   }
   void mouseMoveEvent(QMouseEvent* e) override {
-    TellMove(Choice::kMove, [&] { QTreeWidget::mouseMoveEvent(e); });
+    TellMove(movesChoose, [&] { QTreeWidget::mouseMoveEvent(e); });
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
     QTreeWidget::mouseReleaseEvent(e);
@@ -62,19 +57,21 @@ class ChoosingTreeWidget : public QTreeWidget {
   }
 
  private:
+  // Runs the view's own handling of an event and tells the row it moved to, if it moved,
+  // when `chooses`.
   template <class F>
-  void TellMove(Choice how, F&& handle) {
+  void TellMove(bool chooses, F&& handle) {
     QTreeWidgetItem* before = currentItem();
     handle();
     QTreeWidgetItem* after = currentItem();
     if (after && after != before) {
       // The click that may end this press names the same row: it was told here.
       toldForPress_ = after;
-      Tell(after, how);
+      if (chooses) Tell(after);
     }
   }
-  void Tell(QTreeWidgetItem* item, Choice how) {
-    if (chosen) chosen(item, how);
+  void Tell(QTreeWidgetItem* item) {
+    if (chosen) chosen(item);
   }
 
   QTreeWidgetItem* toldForPress_ = nullptr;

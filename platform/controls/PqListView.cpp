@@ -108,8 +108,7 @@ class RowHeightDelegate : public QStyledItemDelegate {
 
 PqListView::PqListView(Control* container)
     : Control("PqListView", container, new ChoosingTreeWidget(container ? container->ClientWidget() : nullptr)) {
-  static_cast<ChoosingTreeWidget*>(treeWidget())->chosen = [this](QTreeWidgetItem* item, Choice how) {
-    if (how == Choice::kMove && !movesClick_) return;
+  static_cast<ChoosingTreeWidget*>(treeWidget())->chosen = [this](QTreeWidgetItem* item) {
     RunUserEvent([&] {
       if (ItemClick) ItemClick(*static_cast<ListItem*>(item));
     });
@@ -220,9 +219,12 @@ void PqListView::WidenColumnsFor(ListItem& item) {
   }
 }
 
+bool PqListView::MovesClick() const {
+  return static_cast<const ChoosingTreeWidget*>(treeWidget())->movesChoose;
+}
+
 void PqListView::SetMovesClick(bool movesClick) {
-  movesClick_ = movesClick;
-  static_cast<ChoosingTreeWidget*>(treeWidget())->tellsEnter = !movesClick;
+  static_cast<ChoosingTreeWidget*>(treeWidget())->movesChoose = movesClick;
 }
 
 void PqListView::SetSortOrder(std::int16_t order) {

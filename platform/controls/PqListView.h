@@ -104,7 +104,7 @@ class PqListView : public Control {
   bool Sorted() const { return sorted_; }
   void SetSorted(bool sorted);
 
-  bool MovesClick() const { return movesClick_; }
+  bool MovesClick() const;
   void SetMovesClick(bool movesClick);
 
   ImageList* ColumnHeaderIcons() const { return headerIcons_; }
@@ -127,7 +127,6 @@ class PqListView : public Control {
   std::int16_t sortOrder_ = lvwAscending;
   bool sorted_ = false;
   int sortKey_ = 0;
-  bool movesClick_ = true;
   ImageList* headerIcons_ = nullptr;
 };
 

@@ -71,7 +71,7 @@ void Node::UpdateIcon() {
 
 PqTreeView::PqTreeView(Control* container)
     : Control("PqTreeView", container, new ChoosingTreeWidget(container ? container->ClientWidget() : nullptr)) {
-  static_cast<ChoosingTreeWidget*>(treeWidget())->chosen = [this](QTreeWidgetItem* item, Choice) {
+  static_cast<ChoosingTreeWidget*>(treeWidget())->chosen = [this](QTreeWidgetItem* item) {
     RunUserEvent([&] {
       if (NodeClick) NodeClick(*static_cast<Node*>(item));
     });
