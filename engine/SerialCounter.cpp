@@ -1,6 +1,7 @@
 #include "engine/SerialCounter.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <initializer_list>
 #include <memory>
@@ -24,35 +25,143 @@ namespace {
 using pqcom::Variant;
 using pqdb::Connection;
 
-// The WHERE condition that matches a variant's counter rows, with its parameters.
-struct KeyFilter {
-  std::string where;
-  std::vector<Variant> params;
-};
-
 // The rows are matched in the terms of the counter's unique keys (schema/): a Null basis
 // kind or key value is the same key as the empty text, so a row holding a Null cSeed is
 // the empty key's row rather than a row the step cannot see but the key refuses to
 // duplicate. Written as the indexes are, so that a lookup costs one index probe:
 // receive/send rows by VoucherHistory_RdKey, bill-type rows by VoucherHistory_Card.
-KeyFilter FilterFor(CounterVariant variant, const CounterRule& rule, const std::string& key,
-                    const pqdb::Dialect& d) {
+std::string WhereFor(CounterVariant variant, const pqdb::Dialect& d) {
   const std::string content = d.CaseInsensitive("coalesce(cContent, '')");
   const std::string seed = d.CaseInsensitive("coalesce(cSeed, '')");
   switch (variant) {
     case CounterVariant::A:
-      return {"iRdFlagSeed = ? AND " + content + " = ? AND " + seed + " = ?",
-              {Variant(rule.iIsRdVoucher), Variant(rule.Glide), Variant(key)}};
+      return "iRdFlagSeed = ? AND " + content + " = ? AND " + seed + " = ?";
     case CounterVariant::B:
-      return {"iRdFlagSeed = ? AND " + content + " = ''", {Variant(rule.iIsRdVoucher)}};
+      return "iRdFlagSeed = ? AND " + content + " = ''";
     case CounterVariant::C:
-      return {"CardNumber = ? AND " + content + " = ? AND " + seed + " = ?",
-              {Variant(rule.CardNumber), Variant(rule.Glide), Variant(key)}};
+      return "CardNumber = ? AND " + content + " = ? AND " + seed + " = ?";
     case CounterVariant::D:
       break;
   }
-  return {"CardNumber = ? AND " + content + " = ''", {Variant(rule.CardNumber)}};
+  return "CardNumber = ? AND " + content + " = ''";
 }
+
+// The values of WhereFor's parameters, in order.
+std::vector<Variant> KeyParams(CounterVariant variant, const CounterRule& rule,
+                               const std::string& key) {
+  switch (variant) {
+    case CounterVariant::A:
+      return {Variant(rule.iIsRdVoucher), Variant(rule.Glide), Variant(key)};
+    case CounterVariant::B:
+      return {Variant(rule.iIsRdVoucher)};
+    case CounterVariant::C:
+      return {Variant(rule.CardNumber), Variant(rule.Glide), Variant(key)};
+    case CounterVariant::D:
+      break;
+  }
+  return {Variant(rule.CardNumber)};
+}
+
+// The columns of a new key's row; columns not named stay Null.
+std::string NewRowColumns(CounterVariant variant) {
+  switch (variant) {
+    case CounterVariant::A:
+      return "CardNumber, iRdFlagSeed, cContent, cContentRule, cSeed, cNumber";
+    case CounterVariant::B:
+      return "iRdFlagSeed, cNumber";
+    case CounterVariant::C:
+      return "CardNumber, cContent, cContentRule, cSeed, cNumber";
+    case CounterVariant::D:
+      break;
+  }
+  return "CardNumber, cNumber";
+}
+
+// The values of NewRowColumns, in order.
+std::vector<Variant> NewRowValues(CounterVariant variant, const CounterRule& rule,
+                                  const std::string& key, const std::string& number) {
+  switch (variant) {
+    case CounterVariant::A:
+      return {Variant(rule.CardNumber), Variant(rule.iIsRdVoucher), Variant(rule.Glide),
+              Variant(rule.GlideRule), Variant(key), Variant(number)};
+    case CounterVariant::B:
+      return {Variant(rule.iIsRdVoucher), Variant(number)};
+    case CounterVariant::C:
+      return {Variant(rule.CardNumber), Variant(rule.Glide), Variant(rule.GlideRule),
+              Variant(key), Variant(number)};
+    case CounterVariant::D:
+      break;
+  }
+  return {Variant(rule.CardNumber), Variant(number)};
+}
+
+// The texts of a step's statements, which depend on the variant and the engine alone:
+// built once per process rather than at every step. Their parameters are listed in order;
+// "the key" stands for WhereFor's.
+struct CounterStatements {
+  // The counter row among the rows of the key (SerialCounter.h): the bill type's own row
+  // (iRdFlagSeed Null) before a receive/send row, then the oldest. The sort is over the
+  // few rows of one key, which the index probe has found. Reads AutoId and cNumber; the
+  // key.
+  std::string read;
+  // AdvanceInOneStatement without a given number: the key. With one: the number, the key,
+  // the number again.
+  std::string advance;
+  std::string raise;
+  // Advance's compare-and-set: the number, the AutoId, the key, the number read.
+  std::string compareAndSet;
+  // NewKey: NewRowValues, then the key.
+  std::string insert;
+};
+
+CounterStatements BuildStatements(CounterVariant variant, const pqdb::Dialect& d) {
+  const std::string where = WhereFor(variant, d);
+  const auto chosen = [&](const char* columns) {
+    return std::string("SELECT ") + columns + " FROM VoucherHistory WHERE " + where +
+           " ORDER BY iRdFlagSeed IS NOT NULL, AutoId" + d.Limit1();
+  };
+  const std::string trimmed = "TRIM(cNumber)";
+  const std::string numeric = d.IsNumeric(trimmed);
+  const std::string ofChosenRow = " WHERE AutoId = (" + chosen("AutoId") + ") AND ";
+  const std::string columns = NewRowColumns(variant);
+  std::string marks = "?";
+  for (const char c : columns)
+    if (c == ',') marks += ", ?";
+  CounterStatements s;
+  s.read = chosen("AutoId, cNumber");
+  s.advance = "UPDATE VoucherHistory SET cNumber = CAST(" + d.ToNumber(trimmed) +
+              " + 1 AS TEXT)" + ofChosenRow + numeric + " RETURNING cNumber";
+  s.raise = "UPDATE VoucherHistory SET cNumber = ?" + ofChosenRow + "CASE WHEN " + numeric +
+            " THEN " + d.ToNumber(trimmed) + " < " + d.ToNumber("?") +
+            " ELSE 1 = 0 END RETURNING cNumber";
+  s.compareAndSet =
+      "UPDATE VoucherHistory SET cNumber = ? WHERE AutoId = ? AND " + where + " AND cNumber = ?";
+  s.insert = "INSERT INTO VoucherHistory (" + columns + ") SELECT " + marks +
+             " WHERE NOT EXISTS (SELECT 1 FROM VoucherHistory WHERE " + where +
+             ") ON CONFLICT DO NOTHING";
+  return s;
+}
+
+const CounterStatements& StatementsFor(CounterVariant variant, pqdb::Engine engine) {
+  const auto index = [](CounterVariant v, pqdb::Engine e) {
+    return (e == pqdb::Engine::PostgreSQL ? 4 : 0) + static_cast<std::size_t>(v);
+  };
+  static const std::array<CounterStatements, 8> built = [&] {
+    std::array<CounterStatements, 8> all;
+    for (const pqdb::Engine e : {pqdb::Engine::SQLite, pqdb::Engine::PostgreSQL})
+      for (const CounterVariant v : {CounterVariant::A, CounterVariant::B, CounterVariant::C,
+                                     CounterVariant::D})
+        all[index(v, e)] = BuildStatements(v, pqdb::Dialect(e));
+    return all;
+  }();
+  return built[index(variant, engine)];
+}
+
+// A variant's statements on the session's engine, with the values of the key.
+struct KeyFilter {
+  const CounterStatements& sql;
+  std::vector<Variant> params;
+};
 
 // The text that names the lock of a variant's new key (NewKeyLock), built only when a
 // first row is to be made. The parts are split by a character no rule field holds in
@@ -77,36 +186,6 @@ std::string NewKeyLockName(CounterVariant variant, const CounterRule& rule,
       break;
   }
   return name({"D", rule.CardNumber});
-}
-
-// A SELECT of the counter row among the rows the filter matches (SerialCounter.h): the
-// bill type's own row (iRdFlagSeed Null) before a receive/send row, then the oldest.
-// The sort is over the few rows of one key, which the index probe has found.
-std::string ChosenRow(const KeyFilter& key, const pqdb::Dialect& d, const std::string& columns) {
-  return "SELECT " + columns + " FROM VoucherHistory WHERE " + key.where +
-         " ORDER BY iRdFlagSeed IS NOT NULL, AutoId" + d.Limit1();
-}
-
-// The columns and values of a new key's row; columns not named stay Null.
-std::pair<std::string, std::vector<Variant>> NewRowFor(CounterVariant variant,
-                                                        const CounterRule& rule,
-                                                        const std::string& key,
-                                                        const std::string& number) {
-  switch (variant) {
-    case CounterVariant::A:
-      return {"CardNumber, iRdFlagSeed, cContent, cContentRule, cSeed, cNumber",
-              {Variant(rule.CardNumber), Variant(rule.iIsRdVoucher), Variant(rule.Glide),
-               Variant(rule.GlideRule), Variant(key), Variant(number)}};
-    case CounterVariant::B:
-      return {"iRdFlagSeed, cNumber", {Variant(rule.iIsRdVoucher), Variant(number)}};
-    case CounterVariant::C:
-      return {"CardNumber, cContent, cContentRule, cSeed, cNumber",
-              {Variant(rule.CardNumber), Variant(rule.Glide), Variant(rule.GlideRule),
-               Variant(key), Variant(number)}};
-    case CounterVariant::D:
-      break;
-  }
-  return {"CardNumber, cNumber", {Variant(rule.CardNumber), Variant(number)}};
 }
 
 // A begun transaction is closed whatever happened; a rollback that fails leaves the
@@ -173,24 +252,12 @@ enum class Result { Done, Lost, Failed };
 // statement; a concurrent one waits and then works on the number this one wrote.
 std::optional<std::string> AdvanceInOneStatement(Connection& cn, const KeyFilter& key,
                                                  const std::string& givenNumber) {
-  const pqdb::Dialect& d = cn.dialect();
-  const std::string trimmed = "TRIM(cNumber)";
-  std::vector<Variant> params;
-  std::string value = "CAST(" + d.ToNumber(trimmed) + " + 1 AS TEXT)";
-  std::string condition = d.IsNumeric(trimmed);
   const bool given = !givenNumber.empty();
-  if (given) {
-    value = "?";
-    params.emplace_back(givenNumber);
-    condition = "CASE WHEN " + condition + " THEN " + d.ToNumber(trimmed) + " < " +
-                d.ToNumber("?") + " ELSE 1 = 0 END";
-  }
+  std::vector<Variant> params;
+  if (given) params.emplace_back(givenNumber);
   params.insert(params.end(), key.params.begin(), key.params.end());
   if (given) params.emplace_back(givenNumber);
-  pqdb::Recordset written =
-      cn.Query("UPDATE VoucherHistory SET cNumber = " + value + " WHERE AutoId = (" +
-                   ChosenRow(key, d, "AutoId") + ") AND " + condition + " RETURNING cNumber",
-               params);
+  pqdb::Recordset written = cn.Query(given ? key.sql.raise : key.sql.advance, params);
   if (written.IsEOF()) return std::nullopt;
   return written.Field(0).ToTextOr();
 }
@@ -257,19 +324,13 @@ Result NewKey(Connection& cn, CounterVariant variant, const CounterRule& rule,
   const std::optional<std::string> start = ReadCounterNumber(rule.StartNumber);
   if (!start && (!bSave || givenNumber.empty())) return Result::Failed;
   if (bSave) {
-    auto [columns, params] =
-        NewRowFor(variant, rule, keyValue, givenNumber.empty() ? *start : givenNumber);
-    std::string marks;
-    for (std::size_t i = 0; i < params.size(); ++i) marks += i == 0 ? "?" : ", ?";
+    std::vector<Variant> params =
+        NewRowValues(variant, rule, keyValue, givenNumber.empty() ? *start : givenNumber);
     params.insert(params.end(), key.params.begin(), key.params.end());
     const NewKeyLock lock(cn, variant, rule, keyValue, inTransaction);
     // The unique key, where the account has it, stays a second guard. Either way a row
     // that a concurrent first request made meanwhile is read again and advanced.
-    if (cn.Execute("INSERT INTO VoucherHistory (" + columns + ") SELECT " + marks +
-                       " WHERE NOT EXISTS (SELECT 1 FROM VoucherHistory WHERE " + key.where +
-                       ") ON CONFLICT DO NOTHING",
-                   params) == 0)
-      return Result::Lost;
+    if (cn.Execute(key.sql.insert, params) == 0) return Result::Lost;
   }
   *serial = start ? *start : givenNumber;
   return Result::Done;
@@ -301,10 +362,7 @@ Result Advance(Connection& cn, const KeyFilter& key, const Variant& autoId,
   params.insert(params.end(), key.params.begin(), key.params.end());
   params.emplace_back(read);
   // No row changed: another step advanced the counter after our read.
-  if (cn.Execute("UPDATE VoucherHistory SET cNumber = ? WHERE AutoId = ? AND " + key.where +
-                     " AND cNumber = ?",
-                 params) == 0)
-    return Result::Lost;
+  if (cn.Execute(key.sql.compareAndSet, params) == 0) return Result::Lost;
   *serial = number;
   return Result::Done;
 }
@@ -380,13 +438,14 @@ SerialCounter::Outcome SerialCounter::Attempt(const std::string& keyValue, bool 
     if (begun) cn->BeginTrans(pqdb::TransactionIntent::Write);
 
     // An empty key value is a key like any other: a new row holds '' in cSeed.
-    const KeyFilter key = FilterFor(variant_, rule_, keyValue, d);
+    const KeyFilter key{StatementsFor(variant_, d.engine()),
+                        KeyParams(variant_, rule_, keyValue)};
     std::optional<std::string> written;
     if (bSave && !lockedRead) written = AdvanceInOneStatement(*cn, key, givenNumber);
     if (written) {
       *serial = *written;
     } else {
-      pqdb::Recordset rs = cn->Query(ChosenRow(key, d, "AutoId, cNumber"), key.params);
+      pqdb::Recordset rs = cn->Query(key.sql.read, key.params);
 #ifdef PQ_TEST_HOOKS
       if (bSave) CallStepHook(CounterHookPoint::AfterRead);
 #endif
