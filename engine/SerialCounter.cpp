@@ -13,6 +13,7 @@
 
 #include "platform/com/dispatch.h"  // a Variant may hold an IDispatch: needs the full class
 #include "platform/db/connection.h"
+#include "platform/text/blanks.h"
 
 #ifdef PQ_TEST_HOOKS
 #include <cstdio>
@@ -259,7 +260,9 @@ std::optional<std::string> AdvanceInOneStatement(Connection& cn, const KeyFilter
   if (given) params.emplace_back(givenNumber);
   pqdb::Recordset written = cn.Query(given ? key.sql.raise : key.sql.advance, params);
   if (written.IsEOF()) return std::nullopt;
-  return written.Field(0).ToTextOr();
+  // A column of fixed width (char(n) in an account made elsewhere) gives the number back
+  // padded with blanks, which must not go into the code.
+  return std::string(pqtext::TrimBlanks(written.Field(0).ToTextOr()));
 }
 
 // Advisory locks of first rows on PostgreSQL: a class number of this step's own (other

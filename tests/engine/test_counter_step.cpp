@@ -249,6 +249,24 @@ TEST_P(CounterStep, StoredNumberAdvancesOrFailsTheStep) {
   }
 }
 
+// An account whose cNumber is a column of fixed width (char(n) on PostgreSQL) gives every
+// number back padded with blanks: the serial issued is the number alone, not the number
+// and the blanks (which went into the code, or made it wider than its serial).
+TEST_P(CounterStep, FixedWidthNumberColumnIssuesTheNumberAlone) {
+  if (engine() != pqdb::Engine::PostgreSQL) GTEST_SKIP() << "SQLite has no fixed-width text";
+  Open()->Execute("ALTER TABLE VoucherHistory ALTER COLUMN cNumber TYPE char(12)");
+  for (bool withOutMTS : {false, true}) {
+    SCOPED_TRACE(withOutMTS ? "without transaction" : "in a transaction");
+    Open()->Execute("DELETE FROM VoucherHistory");
+    const CounterRule rule = Rule("01", false, 0, "");
+    EXPECT_EQ(Step(rule, "", true, {}, withOutMTS), "1");
+    EXPECT_EQ(Step(rule, "", true, {}, withOutMTS), "2");
+    EXPECT_EQ(Step(rule, "", false, {}, withOutMTS), "3");
+    EXPECT_EQ(Step(rule, "", true, "2147483648", withOutMTS), "2147483648");
+    EXPECT_EQ(Step(rule, "", true, {}, withOutMTS), "2147483649");
+  }
+}
+
 // A start number or a given number that the counter could not go on from fails the step
 // before anything is written: a row made with it would fail every later request for
 // its key.
