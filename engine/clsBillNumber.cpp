@@ -129,6 +129,19 @@ bool clsBillNumber::CheckLoaded() const {
   return false;
 }
 
+namespace {
+
+// StartNumber from the column iStartNumber. A whole number of 64 bits, which an account
+// made elsewhere may hold beyond 32, is taken as it stands: read as 0 it would start
+// every new counter key below the codes such a start is set to stay clear of. Anything
+// else as NullToLng reads it (Null gives "0").
+std::string StartNumberText(const Variant& value) {
+  if (value.Deref().type() == pqcom::VarType::I8) return value.ToText();
+  return std::to_string(NullToLng(value));
+}
+
+}  // namespace
+
 void clsBillNumber::LoadRule(const std::string& strConnect, const std::string& strBillName) {
   if (strConnect.empty() || strBillName.empty())
     throw pqcom::ComError(billerr::kNoConnectOrBill, "No connection string or card number");
@@ -148,7 +161,7 @@ void clsBillNumber::LoadRule(const std::string& strConnect, const std::string& s
   bAllowHandWord = NullToLng(rs.Field("bAllowHandWork")) != 0;
   bRepeatRedo = NullToLng(rs.Field("bRepeatReDo")) != 0;
   bRDFlag = NullToLng(rs.Field("bRdFlag")) != 0;
-  StartNumber = std::to_string(NullToLng(rs.Field("iStartNumber")));
+  StartNumber = StartNumberText(rs.Field("iStartNumber"));
   iIsRdVoucher = NullToLng(rs.Field("iIsRdVoucher"));
   Prefix1 = NullToStr(rs.Field("Prefix1"));
   Prefix1Len = NullToLng(rs.Field("Prefix1Len"));

@@ -152,6 +152,29 @@ TEST_P(RuleRecordTest, NullColumnsLoadAsZeroAndFalse) {
   EXPECT_EQ(b->StartDate, "");
 }
 
+// A start number beyond 32 bits, which an account made elsewhere may hold (a 64-bit
+// column), loads as it stands rather than as 0: read as 0 it would start every new
+// counter key below the codes the start was set to stay clear of. A negative one loads
+// as such too, and then fails new keys as any negative start does.
+TEST_P(RuleRecordTest, StartNumberBeyond32BitsLoadsAsItStands) {
+  if (engine() == pqdb::Engine::PostgreSQL)
+    db_->Execute("ALTER TABLE VoucherNumber ALTER COLUMN iStartNumber TYPE BIGINT");
+  ruletest::Insert(*db_, "VoucherNumber", {{"CardNumber", "T01"}});
+  const std::pair<std::int64_t, const char*> cases[] = {
+      {2147483647, "2147483647"},
+      {2147483648, "2147483648"},
+      {std::int64_t{999999999999999999}, "999999999999999999"},
+      {std::numeric_limits<std::int64_t>::max(), "9223372036854775807"},
+      {-2147483649, "-2147483649"}};
+  for (const auto& [stored, loaded] : cases) {
+    db_->Execute("UPDATE VoucherNumber SET iStartNumber = ? WHERE CardNumber = 'T01'",
+                 {Variant(stored)});
+    auto b = pqcom::MakeObject<clsBillNumber>();
+    ASSERT_TRUE(b->Initlize(connectString(), "T01"));
+    EXPECT_EQ(b->StartNumber, loaded);
+  }
+}
+
 TEST_P(RuleRecordTest, MissingRowGives201AndSaveKeepsIt) {
   SetLastErr(kUntouched);
   auto b = pqcom::MakeObject<clsBillNumber>();
