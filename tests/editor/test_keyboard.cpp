@@ -1,6 +1,7 @@
 // The rule editor from the keyboard, through real key presses and clicks on the sample
 // account: leaving an edit for another bill type asks first, the history list's arrow
-// keys only select, the toolbar's keys, the Tab order and the access keys.
+// keys only select, the toolbar's keys, the Tab order, the access keys and Esc in the
+// message boxes.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -14,7 +15,9 @@
 #include <QTreeWidget>
 
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <set>
@@ -24,6 +27,7 @@
 #include "editor/frmSeed.h"
 #include "engine/ModGolbal.h"
 #include "engine/ModuleState.h"
+#include "platform/controls/MessageBox.h"
 #include "tests/editor/editor_fixture.h"
 
 using editortest::EditorTest;
@@ -40,6 +44,7 @@ class Keyboard : public EditorTest {
  protected:
   void TearDown() override {
     unsetenv("PQ_MSGBOX_ANSWER");
+    unsetenv("PQ_MSGBOX_SHOW");
     Module().seedDialog.reset();
     EditorTest::TearDown();
   }
@@ -377,6 +382,79 @@ TEST_F(Keyboard, AccessKeysAreUniqueOnEachTabAndInTheSerialNumberDialog) {
     if (keyOf(c)) ++uses[keyOf(c)];
   EXPECT_EQ(uses, (std::map<char, int>{{'C', 1}, {'O', 1}}));
   seed.Unload();
+}
+
+// ---- message boxes ----
+
+// What the user does once a message box shows modally.
+void WhenMessageBoxShows(std::function<void(QMessageBox&)> script) {
+  QTimer::singleShot(0, [script] {
+    for (QWidget* x : QApplication::topLevelWidgets()) {
+      if (auto* box = qobject_cast<QMessageBox*>(x); box && box->isVisible()) return script(*box);
+    }
+    ADD_FAILURE() << "no message box shows";
+  });
+}
+
+struct EscCase {
+  const char* name;
+  std::int32_t buttons;
+  bool answers;        // Esc and the close box answer the box
+  std::int32_t answer;  // Esc's answer; else the one the test then clicks, Yes
+  friend void PrintTo(const EscCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class EscInAMessageBox : public Keyboard, public ::testing::WithParamInterface<EscCase> {};
+
+TEST_P(EscInAMessageBox, AnswersAsTheSystemBoxDoes) {
+  const EscCase& c = GetParam();
+  setenv("PQ_MSGBOX_SHOW", "1", 1);
+  bool openAfterEsc = false, openAfterClose = false;
+  WhenMessageBoxShows([&](QMessageBox& box) {
+    QTest::keyClick(&box, Qt::Key_Escape);
+    openAfterEsc = box.isVisible();
+    if (box.isVisible()) box.close();
+    openAfterClose = box.isVisible();
+    if (box.isVisible()) box.button(QMessageBox::Yes)->click();
+  });
+  EXPECT_EQ(pqui::SystemMessageBox("?", c.buttons, "title"), c.answer);
+  EXPECT_EQ(openAfterEsc, !c.answers);
+  EXPECT_EQ(openAfterClose, !c.answers);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, EscInAMessageBox,
+                         ::testing::Values(EscCase{"OkAlone", 64, true, pqui::kAnswerOK},
+                                           EscCase{"YesNoCancel", 35, true, pqui::kAnswerCancel},
+                                           EscCase{"YesNo", 36, false, pqui::kAnswerYes},
+                                           EscCase{"YesNoInformation", 68, false, pqui::kAnswerYes}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// The question of a close during an edit asks Yes or No: Esc, pressed to back out of the
+// close, is no No that would drop the edit with the dialog.
+TEST_F(Keyboard, EscOnTheQuestionOfACloseDuringAnEditDropsNothing) {
+  Show();
+  EditPurchaseOrder();
+  w->txtSize[0].SetText("4");
+  setenv("PQ_MSGBOX_SHOW", "1", 1);
+  bool asked = false, openAfterEsc = false, shownAfterEsc = false, editingAfterEsc = false;
+  WhenMessageBoxShows([&](QMessageBox& box) {
+    asked = box.text().toStdString() == "单据编号设置已经修改，是否保存?";
+    QTest::keyClick(&box, Qt::Key_Escape);
+    openAfterEsc = box.isVisible();
+    shownAfterEsc = dialog->IsShown();
+    editingAfterEsc = Editing();
+    if (box.isVisible()) box.button(QMessageBox::Yes)->click();
+  });
+  // Exit's button, pressed with the space bar.
+  w->cmdOK.widget()->setFocus();
+  QTest::keyClick(w->cmdOK.widget(), Qt::Key_Space);
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(openAfterEsc) << "Esc answers nothing";
+  EXPECT_TRUE(shownAfterEsc);
+  EXPECT_TRUE(editingAfterEsc);
+  // Answered Yes afterwards: stored and closed.
+  EXPECT_EQ(Stored("Prefix1Len"), "4");
+  EXPECT_FALSE(dialog->IsShown());
 }
 
 }  // namespace
