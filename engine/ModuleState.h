@@ -41,8 +41,11 @@ struct ModuleState {
   bool gLangReady = false;
   // The host's message box object, created at the first message.
   pqcom::ComPtr<pqcom::IDispatch> gMsgBox;
-  // Account id and year of the periods, read once per thread.
+  // Account id and year of the periods, read once per thread for each account: a thread
+  // that serves a request of another account reads them again from that account.
   std::string gAccID, gYear;
+  // The connection string they were read through; empty while they were not read.
+  std::string gAccConnect;
   // The thread's dialog objects, created on first use and kept.
   std::shared_ptr<frmSetup> setupDialog;
   std::shared_ptr<frmSeed> seedDialog;

@@ -87,8 +87,10 @@ class clsBillNumber : public pqcom::DispatchObject<_clsBillNumber, clsBillNumber
                             const std::string& sVoucherCode, const std::string& sSeed,
                             const std::string& strWhere) override;
   // True when the thread's account id and year (gAccID, gYear) are known; reads them from
-  // PQSYSTEM.sx_account the first time only, and never again once both are set. False on
-  // any failure, keeping what was set before.
+  // PQSYSTEM.sx_account the first time only, and never again once both are set, as long
+  // as the thread stays with this engine's account (connection string): those read
+  // through another one are dropped and read again here. False on any failure, keeping
+  // what was set before for this account.
   bool GetAccIDandYear() override;
 
   // The bill type's prefix definitions, as the last Initlize loaded them.

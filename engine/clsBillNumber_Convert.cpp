@@ -198,6 +198,13 @@ bool clsBillNumber::GetAccIDandYear() {
 
 bool clsBillNumber::ReadAccIDandYear() {
   ModuleState& m = Module();
+  // Another account's id and year would find that account's periods, or none, in this
+  // one's system database: a thread serving users of several accounts reads each anew.
+  if (!m.gAccConnect.empty() && m.gAccConnect != m_Connect) {
+    m.gAccID.clear();
+    m.gYear.clear();
+    m.gAccConnect.clear();
+  }
   if (!pqtext::TrimBlanks(m.gAccID).empty() && !pqtext::TrimBlanks(m.gYear).empty()) return true;
   try {
     auto conn = pqdb::Connection::Open(m_Connect);
@@ -210,6 +217,7 @@ bool clsBillNumber::ReadAccIDandYear() {
     if (!rs.IsEOF()) {
       m.gAccID = NullToStr(rs.Field("cacc_id"));
       m.gYear = NullToStr(rs.Field("iYear"));
+      m.gAccConnect = m_Connect;
     }
   } catch (const pqdb::DbError&) {
     throw;

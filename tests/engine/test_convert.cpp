@@ -24,6 +24,7 @@ class ConvertTest : public pqtest::AccountTest {
     // The account id and year are kept per thread; every test starts without them.
     Module().gAccID.clear();
     Module().gYear.clear();
+    Module().gAccConnect.clear();
 
     auto db = Open();
     db->Execute("INSERT INTO VoucherNumber (CardNumber, CardName) VALUES ('T1', 'test')");

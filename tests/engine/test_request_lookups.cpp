@@ -12,6 +12,7 @@
 #include "engine/clsBillComponent.h"
 #include "tests/engine/test_counter_support.h"
 #include "tests/support/account_test.h"
+#include "tests/support/fresh_account.h"
 
 namespace {
 
@@ -169,6 +170,35 @@ TEST_P(RequestLookups, RefusedOrTimedOutLookupFailsTheRequest) {
     });
     holder->RollbackTrans();
   }
+}
+
+// One thread of a host serving the users of two accounts in turn (account 001 of 2026 and
+// account 002 of 2025, each with its own periods): each request finds its period by the
+// account id and year of its own account, not by those the thread read first.
+TEST_P(RequestLookups, PeriodIsThatOfTheRequestsOwnAccount) {
+  pqtest::FreshAccount other(engine(), true, "PQDATA_002_2025");
+  const Lookup& period = kLookups[4];
+  auto mine = Component(period, connectString());
+  {
+    auto db = other.Open();
+    db->Execute(
+        "INSERT INTO VoucherNumber (CardNumber, CardName, iStartNumber, Prefix1, Prefix1Len,"
+        " Prefix2Len, Prefix3Len, GlideLen) VALUES ('LK', 'lookups', 1, 'kPeriod', 4, 0, 0, 4)");
+    db->Execute(
+        "INSERT INTO VoucherPrefabricateview (CardNumber, cContent, iContentType, iPurpose)"
+        " VALUES ('LK', 'kPeriod', 7, 2)");
+  }
+  auto theirs = pqcom::MakeObject<clsBillComponent>();
+  Variant card("LK");
+  ASSERT_EQ(pqcom::CallMethod(theirs.get(), "InitBill",
+                              {Variant(other.connectString()), Variant::ByRef(&card)}),
+            Variant(true));
+
+  EXPECT_EQ(Number(mine.get(), period, "2026-03-15"), "030001");
+  EXPECT_EQ(Number(theirs.get(), period, "2025-07-15"), "070001");
+  EXPECT_EQ(Number(theirs.get(), period, "2026-03-15"), "000002");  // not a period of 2025
+  EXPECT_EQ(Number(mine.get(), period, "2026-04-15"), "040002");
+  EXPECT_EQ(LastError(mine.get()), 0);
 }
 
 // A site number that could not be read leaves the description's value empty, and the
