@@ -21,6 +21,9 @@ QKeySequence Button::Shortcut() const { return action_->shortcut(); }
 void Button::SetShortcut(const QKeySequence& key) {
   // The window's key, not the toolbar's: the toolbar never has the focus.
   action_->setShortcutContext(Qt::WindowShortcut);
+  // Held down, the key clicks once. Its repeats would click again what the first press
+  // has just changed: Esc held on after it closed a drop-down would drop the edit.
+  action_->setAutoRepeat(false);
   action_->setShortcut(key);
   QString tip = QString::fromStdString(toolTip_);
   if (!key.isEmpty()) tip += QStringLiteral(" (") + key.toString(QKeySequence::NativeText) + QStringLiteral(")");

@@ -3,7 +3,8 @@
 //
 // The buttons take no focus. A button may have a shortcut key instead: pressed anywhere
 // in the toolbar's window while the toolbar shows and the button is enabled, it raises
-// ButtonClick as a click does; the button's tooltip names the key.
+// ButtonClick as a click does, once however long the key is held; the button's tooltip
+// names the key.
 #pragma once
 #include <functional>
 #include <memory>

@@ -244,6 +244,7 @@ struct ToolKey {
   bool editingAfter;
   const char* storedAfter;  // Prefix1Len
   const char* lengthAfter;  // the first length box
+  bool held = false;        // the press is an auto-repeat of a key held down
   friend void PrintTo(const ToolKey& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -262,7 +263,10 @@ TEST_P(ToolbarKeys, ActWhereverTheFocusIsWhileTheButtonIsEnabled) {
   QWidget* target = std::string(c.focus) == "tree" ? w->tvwSetup.widget() : w->txtSize[0].widget();
   if (c.tab == 2) target = w->lvwNumber.widget();
   target->setFocus();
-  QTest::keyClick(target, c.key.key(), c.key.keyboardModifiers());
+  if (c.held)
+    QTest::simulateEvent(target, true, c.key.key(), c.key.keyboardModifiers(), QString(), true);
+  else
+    QTest::keyClick(target, c.key.key(), c.key.keyboardModifiers());
   EXPECT_EQ(Editing(), c.editingAfter);
   EXPECT_EQ(Stored("Prefix1Len"), c.storedAfter);
   EXPECT_EQ(w->txtSize[0].Text(), c.lengthAfter);
@@ -278,7 +282,15 @@ INSTANTIATE_TEST_SUITE_P(
                       ToolKey{"CtrlSInBrowseModeStoresNothing", Qt::CTRL | Qt::Key_S, 0, false, "tree", false, "3",
                               "3"},
                       ToolKey{"CtrlEOnAnotherTabDoesNothing", Qt::CTRL | Qt::Key_E, 2, false, "tree", false, "3",
-                              "3"}),
+                              "3"},
+                      // Held down, a key clicks once: its repeats (Esc held on after it closed a
+                      // drop-down) click nothing more.
+                      ToolKey{"HeldEscKeepsTheEdit", QKeyCombination(Qt::Key_Escape), 0, true, "length", true, "3", "4",
+                              true},
+                      ToolKey{"HeldCtrlSStoresNothingMore", Qt::CTRL | Qt::Key_S, 0, true, "length", true, "3", "4",
+                              true},
+                      ToolKey{"HeldCtrlEModifiesNothingMore", Qt::CTRL | Qt::Key_E, 0, false, "tree", false, "3", "3",
+                              true}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Keyboard, F5RedrawsThePreviewAndEachTooltipNamesItsKey) {
