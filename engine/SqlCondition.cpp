@@ -62,10 +62,35 @@ bool SkipString(std::string_view text, std::size_t* pos, bool backslashEscapes,
   }
 }
 
+// Whether PostgreSQL's driver would find a parameter in the text. It names parameters
+// ":name" and looks for them reading quotes without backslash escapes, so that in an
+// escape string (E'\'...:x') it may read outside a quote what the server reads inside;
+// whatever it takes for a parameter (a ':' but those of "::" and ":=") it replaces. A
+// '?' read so would become one too, which the engine's own statements name that way.
+bool HasDriverParameter(std::string_view text) {
+  char quote = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (c == '?') {
+      return true;
+    } else if (c == ':') {
+      const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+      if (next != ':' && next != '=') return true;
+      ++i;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool IsSingleCondition(std::string_view text, pqdb::Engine engine) {
   const bool postgres = engine == pqdb::Engine::PostgreSQL;
+  if (postgres && HasDriverParameter(text)) return false;
   int depth = 0;
   std::size_t i = 0;
   while (i < text.size()) {
@@ -115,6 +140,13 @@ bool IsSingleCondition(std::string_view text, pqdb::Engine engine) {
         break;
       case '/':
         if (next == '*') return false;
+        break;
+      case ':':
+      case '@':
+      case '#':
+        // SQLite's parameter marks (":name", "@name", "#name"); on PostgreSQL '@' and '#'
+        // are operators, and its ':' is read above.
+        if (!postgres) return false;
         break;
       case ';':
       case '?':

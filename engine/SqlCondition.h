@@ -17,9 +17,14 @@
 //    plain strings; and a quoted text that follows a string after whitespace holding a
 //    line break ('a'<newline>'b') as part of that string, read in its mode;
 //  - holds, outside literals and quoted names, no comment ("--", "/*"), no ";", no
-//    parameter mark "?", and none of the quoting forms that one engine reads and the
-//    other does not (a "$" of PostgreSQL's dollar quoting, SQLite's [...] and `...`),
-//    so that the check and the database never read a text differently;
+//    parameter mark ("?"; on SQLite ":name", "@name" and "#name"), and none of the
+//    quoting forms that one engine reads and the other does not (a "$" of PostgreSQL's
+//    dollar quoting, SQLite's [...] and `...`), so that the check and the database never
+//    read a text differently;
+//  - on PostgreSQL, holds no ":" but those of "::" and ":=", and no "?", also as its
+//    driver reads the text, which takes ":name" for a parameter and reads quotes without
+//    backslash escapes (so that E'\'' hides no ":" from it): the engine's own
+//    parameters reach the server under such names, and a condition must not name them;
 //  - holds no NUL character.
 // Plain strings are read without backslash escapes: the statement that carries the
 // condition on PostgreSQL must run with standard_conforming_strings on.

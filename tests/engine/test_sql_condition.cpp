@@ -34,6 +34,22 @@ TEST(SqlCondition, OneConditionOrNot) {
       {"[x] = 1", false, false},
       {"`x` = 1", false, false},
       {std::string("x = 1\0 OR 1=1", 13), false, false},
+      // Parameter marks: SQLite reads :name, @name and #name as parameters; PostgreSQL's
+      // driver reads :name so (the engine's own parameters reach the server as :p1, :p2),
+      // where "::" and ":=" stay, and '@' and '#' are operators.
+      {"x <> :p1", false, false},
+      {"x <> :1", false, false},
+      {"x <> @p1", false, true},
+      {"x # 1 = 0", false, true},
+      {"x::text = 'a:b' AND f(a := 1) > 0", false, true},
+      {"\"a:b\" = 'c:d@e#f' AND t >= '2026-01-01 10:00'", true, true},
+      // The driver reads quotes without backslash escapes: what an escape string holds
+      // after an escaped quote is outside a quote to it, and a ':' or '?' there would be
+      // taken for a parameter.
+      {"x = E'a\\'b:c'", false, false},
+      {"x = E'\\'' AND y = ':p1'", false, false},
+      {"x = E'\\'' AND y = '?'", false, false},
+      {"x = E'\\'' AND y = '::' AND z = ':='", false, true},
       // An escape string of PostgreSQL: the backslash keeps the quote inside. SQLite has
       // none: there the quote ends the string, and the rest leaves one open.
       {"x = E'it\\'s'", false, true},
