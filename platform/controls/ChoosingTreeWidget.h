@@ -11,7 +11,7 @@
 // drag of the pressed mouse only moves the current row and is no choice; a click and a
 // mouse press onto another row still are, and so is Enter (Return or the keypad's Enter)
 // on the current row, which then goes no further (a dialog would take it for its default
-// button otherwise).
+// button otherwise). Held down, Enter chooses once: its repeats choose nothing.
 #pragma once
 #include <functional>
 
@@ -39,6 +39,8 @@ class ChoosingTreeWidget : public QTreeWidget {
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
     if (enter && !movesChoose && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
       e->accept();
+      // A repeat would open the row again as soon as what the first press opened closed.
+      if (e->isAutoRepeat()) return;
       if (QTreeWidgetItem* item = currentItem()) Tell(item);
       return;
     }

@@ -29,6 +29,12 @@ class Form::Window : public QDialog {
     // meaning (a Cancel of its own) handles the key itself.
   }
   void keyPressEvent(QKeyEvent* e) override {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->isAutoRepeat()) {
+      // The default button answers a fresh press of Enter only: a key held since before
+      // the form showed (it opened the form) confirms nothing.
+      e->accept();
+      return;
+    }
     if (e->key() == Qt::Key_F1) {
       e->accept();
       if (!ShowHelp(AppHelpFile(), form_->HelpContextID())) RunUserEvent(form_->HelpFileMissing);

@@ -5,6 +5,9 @@
 // on, a modal showing returns and a non-modal one hides; Unloaded then tells the owner,
 // which destroys the form outside the form's own events. Esc does not close a form.
 //
+// Enter presses the form's default button when no control takes it, but only a fresh
+// press: the repeats of a held Enter press nothing.
+//
 // Help. F1 in the window opens the library's help file (Help.h) at the form's help
 // context; when that file does not exist, HelpFileMissing is raised instead.
 #pragma once

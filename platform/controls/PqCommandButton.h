@@ -1,4 +1,7 @@
-// PqCommandButton: a push button; Click when pressed.
+// PqCommandButton: a push button; Click when pressed: by the mouse, by the space bar, and
+// by Enter while the button has the focus (as the system's buttons take it), whichever
+// button is the dialog's default. Held down, Enter presses once: its repeats press
+// nothing.
 #pragma once
 #include <functional>
 #include <string>
@@ -19,6 +22,9 @@ class PqCommandButton : public Control {
   std::function<void()> Click;
 
   QPushButton* button() const;
+
+ private:
+  class EnterKey;
 };
 
 }  // namespace pqui

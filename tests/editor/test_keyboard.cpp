@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -32,6 +33,7 @@
 
 using editortest::EditorTest;
 using pqcom::Variant;
+using pqui::ListItem;
 using pqui::Node;
 using Texts = std::vector<std::string>;
 
@@ -231,6 +233,50 @@ TEST_F(Keyboard, ArrowKeysInTheHistoryListSelectAndEnterOpensTheSelectedRow) {
     EXPECT_EQ(shown, Texts{w->lvwNumber.ListItems(3).SubItems(4)}) << "Enter opens the selected row's number";
   }
   EXPECT_TRUE(dialog->IsShown()) << "Enter reached the list, not the dialog's buttons";
+}
+
+// Enter held on a row opens its number once; the repeats neither confirm the number shown
+// (it may be older than the counter's) nor open the row again.
+TEST_F(Keyboard, AHeldEnterOnAHistoryRowOpensItOnceAndStoresNothing) {
+  Open()->Execute(
+      "INSERT INTO VoucherHistory (CardNumber, iRdFlagSeed, cContent, cContentRule, cSeed, cNumber) VALUES"
+      " ('17', NULL, 'dDate', '年月', '202602', '8')");
+  Show();
+  w->SSTab1.SetTab(2);
+  for (Node* s = w->tvwNumber.Item("Root").Child(); s; s = s->Next()) s->SetExpanded(true);
+  Node& salesOrder = w->tvwNumber.Item("T17");
+  w->tvwNumber.SetSelectedItem(&salesOrder);
+  w->tvwNumber.NodeClick(salesOrder);
+  QTreeWidget* list = w->lvwNumber.treeWidget();
+  ListItem& row = w->lvwNumber.ListItems(2);
+  ASSERT_EQ(row.SubItems(3), "202602");
+  list->setFocus();
+  list->setCurrentItem(&row);
+  // Requests have moved the counter on since the list was read.
+  Open()->Execute("UPDATE VoucherHistory SET cNumber = '50' WHERE cSeed = '202602'");
+
+  Texts shown;
+  bool openAfterRepeats = false;
+  editortest::WhenSeedShows([&](frmSeedWindow& seed) {
+    shown.push_back(seed.txtSeed.Text());
+    for (int i = 0; i < 3; ++i) QTest::simulateEvent(seed.txtSeed.widget(), true, Qt::Key_Return, Qt::NoModifier, QString(), true);
+    openAfterRepeats = seed.dialog()->isVisible();
+  });
+  QTest::simulateEvent(list, true, Qt::Key_Return, Qt::NoModifier, QString(), false);
+  // The repeats go on after the dialog has closed; a dialog they opened is told and closed.
+  QTimer::singleShot(0, [&] {
+    const std::shared_ptr<frmSeed> seed = Module().seedDialog;
+    if (!seed || !seed->window() || !seed->window()->dialog()->isVisible()) return;
+    shown.push_back(seed->window()->txtSeed.Text());
+    seed->window()->Command2.button()->click();
+  });
+  QTest::simulateEvent(list, true, Qt::Key_Return, Qt::NoModifier, QString(), true);
+  QApplication::processEvents();
+
+  EXPECT_EQ(shown, Texts{"8"}) << "opened once";
+  EXPECT_TRUE(openAfterRepeats) << "the repeats did not press OK";
+  EXPECT_EQ(NullToStr(Open()->Query("SELECT cNumber AS v FROM VoucherHistory WHERE cSeed = '202602'").Field("v")), "50");
+  EXPECT_EQ(row.SubItems(4), "8");
 }
 
 // ---- the toolbar's keys ----

@@ -1,5 +1,6 @@
 // The serial-number dialog on its own: captions, help, its buttons and keys, and what bOK
 // says about the showing that has just ended.
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QDialog>
@@ -85,6 +86,51 @@ TEST_F(SeedDialog, EscCancelsAndOtherKeysGoToTheBox) {
   EXPECT_FALSE(w.dialog()->isVisible());
   EXPECT_TRUE(seed->IsLoaded()) << "Esc hides like Cancel, it does not unload";
 }
+
+// Enter presses the button that has the focus, else the default button, OK; a held
+// Enter's repeats press nothing, so a key held since the dialog opened confirms nothing.
+struct EnterKey {
+  const char* name;
+  const char* focus;  // "box", "ok" or "cancel"
+  bool held;          // the press is an auto-repeat
+  bool keypad;
+  bool ok;            // bOK afterwards
+  bool shown;         // the dialog is still shown
+  friend void PrintTo(const EnterKey& c, std::ostream* os) { *os << c.name; }
+};
+
+class SeedEnter : public SeedDialog, public ::testing::WithParamInterface<EnterKey> {};
+
+TEST_P(SeedEnter, PressesTheFocusedOrDefaultButtonOnce) {
+  const EnterKey& c = GetParam();
+  frmSeedWindow& w = LoadSeed();
+  seed->Show();
+  QApplication::setActiveWindow(w.dialog());
+  w.txtSeed.SetText("12");
+  const std::string focus = c.focus;
+  QWidget* target = focus == "box" ? w.txtSeed.widget() : focus == "ok" ? w.Command1.widget() : w.Command2.widget();
+  target->setFocus();
+  const Qt::Key key = c.keypad ? Qt::Key_Enter : Qt::Key_Return;
+  const Qt::KeyboardModifiers mods = c.keypad ? Qt::KeypadModifier : Qt::NoModifier;
+  if (c.held)
+    QTest::simulateEvent(target, true, key, mods, QString(), true);
+  else
+    QTest::keyClick(target, key, mods);
+  EXPECT_EQ(seed->bOK, c.ok);
+  EXPECT_EQ(w.dialog()->isVisible(), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SeedEnter,
+    ::testing::Values(EnterKey{"InTheBoxConfirms", "box", false, false, true, false},
+                      EnterKey{"KeypadInTheBoxConfirms", "box", false, true, true, false},
+                      EnterKey{"OnOkConfirms", "ok", false, false, true, false},
+                      EnterKey{"OnCancelCancels", "cancel", false, false, false, false},
+                      EnterKey{"KeypadOnCancelCancels", "cancel", false, true, false, false},
+                      EnterKey{"HeldInTheBoxConfirmsNothing", "box", true, false, false, true},
+                      EnterKey{"HeldOnOkConfirmsNothing", "ok", true, false, false, true},
+                      EnterKey{"HeldOnCancelConfirmsNothing", "cancel", true, false, false, true}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(SeedDialog, TheCloseBoxUnloadsWithoutOutcome) {
   frmSeedWindow& w = LoadSeed();
