@@ -105,12 +105,14 @@ struct CounterStatements {
   // few rows of one key, which the index probe has found. Reads AutoId and cNumber; the
   // key.
   std::string read;
-  // AdvanceInOneStatement without a given number: the key. With one: the number, the key,
-  // the number again.
+  // AdvanceInOneStatement without a given number: the key twice. With one: the number,
+  // the key twice, the number again.
   std::string advance;
   std::string raise;
-  // Advance's compare-and-set: the number, the AutoId, the key, the number read.
+  // Advance's compare-and-set: the number, the AutoId, the key, the number read; for a
+  // row without AutoId, the same less the AutoId.
   std::string compareAndSet;
+  std::string compareAndSetWithoutId;
   // NewKey: NewRowValues, then the key.
   std::string insert;
 };
@@ -123,7 +125,9 @@ CounterStatements BuildStatements(CounterVariant variant, const pqdb::Dialect& d
   };
   const std::string trimmed = "TRIM(cNumber)";
   const std::string numeric = d.IsNumeric(trimmed);
-  const std::string ofChosenRow = " WHERE AutoId = (" + chosen("AutoId") + ") AND ";
+  // The key again beside the AutoId: in a table without a primary key another key's row
+  // may hold the same AutoId, and must not be advanced with this one.
+  const std::string ofChosenRow = " WHERE AutoId = (" + chosen("AutoId") + ") AND " + where + " AND ";
   const std::string columns = NewRowColumns(variant);
   std::string marks = "?";
   for (const char c : columns)
@@ -137,6 +141,8 @@ CounterStatements BuildStatements(CounterVariant variant, const pqdb::Dialect& d
             " ELSE 1 = 0 END RETURNING cNumber";
   s.compareAndSet =
       "UPDATE VoucherHistory SET cNumber = ? WHERE AutoId = ? AND " + where + " AND cNumber = ?";
+  s.compareAndSetWithoutId =
+      "UPDATE VoucherHistory SET cNumber = ? WHERE AutoId IS NULL AND " + where + " AND cNumber = ?";
   s.insert = "INSERT INTO VoucherHistory (" + columns + ") SELECT " + marks +
              " WHERE NOT EXISTS (SELECT 1 FROM VoucherHistory WHERE " + where +
              ") ON CONFLICT DO NOTHING";
@@ -256,7 +262,7 @@ std::optional<std::string> AdvanceInOneStatement(Connection& cn, const KeyFilter
   const bool given = !givenNumber.empty();
   std::vector<Variant> params;
   if (given) params.emplace_back(givenNumber);
-  params.insert(params.end(), key.params.begin(), key.params.end());
+  for (int i = 0; i < 2; ++i) params.insert(params.end(), key.params.begin(), key.params.end());
   if (given) params.emplace_back(givenNumber);
   pqdb::Recordset written = cn.Query(given ? key.sql.raise : key.sql.advance, params);
   if (written.IsEOF()) return std::nullopt;
@@ -361,11 +367,15 @@ Result Advance(Connection& cn, const KeyFilter& key, const Variant& autoId,
     *serial = *current;
     return Result::Done;
   }
-  std::vector<Variant> params{Variant(number), autoId};
+  // A row without AutoId (a table whose AutoId has no default) is named by its key alone.
+  const bool withoutId = autoId.IsNull();
+  std::vector<Variant> params{Variant(number)};
+  if (!withoutId) params.push_back(autoId);
   params.insert(params.end(), key.params.begin(), key.params.end());
   params.emplace_back(read);
   // No row changed: another step advanced the counter after our read.
-  if (cn.Execute(key.sql.compareAndSet, params) == 0) return Result::Lost;
+  if (cn.Execute(withoutId ? key.sql.compareAndSetWithoutId : key.sql.compareAndSet, params) == 0)
+    return Result::Lost;
   *serial = number;
   return Result::Done;
 }

@@ -12,7 +12,9 @@
 // before a receive/send row, and of those the oldest (lowest AutoId); for a receive/send
 // counter, the oldest. Every statement of a step names that one row, in both forms below
 // and on both engines, so a step advances exactly one row and a preview shows its next
-// number.
+// number: by its AutoId together with its key, since a table without a primary key may
+// give another key's row the same AutoId; a row without AutoId (such a table's column
+// may have no default) by its key alone.
 //
 // Contract of a saving step:
 //  - the number it returns is stored: it is returned only after the write (and, in a

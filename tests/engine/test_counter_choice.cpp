@@ -167,6 +167,46 @@ TEST_P(CounterChoice, OldestOfTwoRowsOfOneKey) {
   for (const Case& c : cases) Check(c);
 }
 
+// A table with no index at all, not even a primary key on AutoId (an account made
+// elsewhere, or a copy of the table without its constraints): AutoId may then repeat
+// across keys, or be Null where the column has no default, as in the rows the step
+// makes itself. A request still advances its own key's row alone, and a key whose row
+// has no AutoId goes on counting.
+TEST_P(CounterChoice, TableWithoutPrimaryKey) {
+  {
+    auto db = Open();
+    db->Execute("DROP TABLE VoucherHistory");
+    db->Execute(
+        "CREATE TABLE VoucherHistory (AutoId INTEGER, CardNumber VARCHAR(30), iRdFlagSeed "
+        "INTEGER, cContent VARCHAR(30), cContentRule VARCHAR(60), cSeed VARCHAR(100), cNumber "
+        "VARCHAR(30))");
+  }
+  const CounterRule rule{"01", false, 0, "", "", "1"};
+  for (const bool withOutMTS : {false, true}) {
+    SCOPED_TRACE(withOutMTS ? "without transaction" : "in a transaction");
+    const SerialCounter counter(connectString(), rule);
+    // Another key's row, listed first, shares the counter row's AutoId.
+    Open()->Execute("DELETE FROM VoucherHistory");
+    Open()->Execute(
+        "INSERT INTO VoucherHistory (AutoId, CardNumber, cNumber) VALUES (7, '02', '100')");
+    Open()->Execute(
+        "INSERT INTO VoucherHistory (AutoId, CardNumber, cNumber) VALUES (7, '01', '5')");
+    EXPECT_EQ(counter.Step("", true, {}, withOutMTS), "6");
+    EXPECT_EQ(counter.Step("", true, "50", withOutMTS), "50");
+    EXPECT_EQ(counter.Step("", true, {}, withOutMTS), "51");
+    EXPECT_EQ(Numbers(), (std::vector<std::string>{"100", "51"}));
+
+    // The step's own first row has no AutoId.
+    Open()->Execute("DELETE FROM VoucherHistory");
+    EXPECT_EQ(counter.Step("", true, {}, withOutMTS), "1");
+    EXPECT_EQ(counter.Step("", true, {}, withOutMTS), "2");
+    EXPECT_EQ(counter.Step("", false, {}, withOutMTS), "3");
+    EXPECT_EQ(counter.Step("", true, "40", withOutMTS), "40");
+    EXPECT_EQ(counter.Step("", true, {}, withOutMTS), "41");
+    EXPECT_EQ(Numbers(), std::vector<std::string>{"41"});
+  }
+}
+
 PQ_INSTANTIATE_FOR_ENGINES(CounterChoice);
 
 }  // namespace
