@@ -17,6 +17,7 @@ std::int32_t SystemMessageBox(const std::string& prompt, std::int32_t buttons,
 // answered AnswerWithoutBox when no widget application runs on this thread. The host's
 // message box service shows its boxes through it too. Esc and the close box answer
 // Cancel, or OK in a box with OK alone; a Yes/No box takes neither and waits for Yes or No.
+// A key held down since before the box showed answers nothing.
 std::int32_t ShowQtMessageBox(const std::string& prompt, std::int32_t buttons, const std::string& title);
 
 }  // namespace pqui

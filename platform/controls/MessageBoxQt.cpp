@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMessageBox>
@@ -38,6 +40,26 @@ class SystemBox : public QMessageBox {
   }
 };
 
+// A key held down since before the box showed (Enter on the button that asked) answers
+// nothing: its repeats reach the box but press none of its buttons.
+class HeldKeys : public QObject {
+ public:
+  explicit HeldKeys(QWidget* box) : box_(box) { QCoreApplication::instance()->installEventFilter(this); }
+  ~HeldKeys() override { QCoreApplication::instance()->removeEventFilter(this); }
+  HeldKeys(const HeldKeys&) = delete;
+  HeldKeys& operator=(const HeldKeys&) = delete;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress || !static_cast<QKeyEvent*>(e)->isAutoRepeat()) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    return widget && widget->window() == box_;
+  }
+
+ private:
+  QWidget* box_;
+};
+
 }  // namespace
 
 std::int32_t ShowQtMessageBox(const std::string& prompt, std::int32_t buttons, const std::string& title) {
@@ -45,6 +67,7 @@ std::int32_t ShowQtMessageBox(const std::string& prompt, std::int32_t buttons, c
   if (!WidgetApplication()) return AnswerWithoutBox(buttons);
 
   SystemBox box(QApplication::activeWindow());
+  const HeldKeys heldKeys(&box);
   box.setWindowTitle(QString::fromStdString(title));
   box.setText(QString::fromStdString(prompt));
   switch (buttons & 0x70) {

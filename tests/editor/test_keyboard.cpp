@@ -487,6 +487,62 @@ INSTANTIATE_TEST_SUITE_P(Boxes, EscInAMessageBox,
                                            EscCase{"YesNoInformation", 68, false, pqui::kAnswerYes}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// A button pressed by Enter may ask a question; the repeats of the Enter still held answer
+// nothing: neither the generation of a kind's codes anew nor the close during an edit
+// goes on unconfirmed.
+struct HeldEnter {
+  const char* name;
+  const char* button;  // "reset" (a kind's codes anew) or "exit" (during an edit)
+  friend void PrintTo(const HeldEnter& c, std::ostream* os) { *os << c.name; }
+};
+
+class HeldEnterOnAButton : public Keyboard, public ::testing::WithParamInterface<HeldEnter> {};
+
+TEST_P(HeldEnterOnAButton, AsksOnceAndTheRepeatsAnswerNothing) {
+  const bool reset = std::string(GetParam().button) == "reset";
+  Show();
+  pqui::PqCommandButton* button = &w->cmdOK;
+  if (reset) {
+    w->SSTab1.SetTab(1);
+    Node& customer = w->tvwPrefix.Item("Tcustomer,cCusCode");
+    w->tvwPrefix.SetSelectedItem(&customer);
+    w->tvwPrefix.NodeClick(customer);
+    Open()->Execute("UPDATE VoucherContrapose SET cCode = 'ZZZ' WHERE cContent = 'customer'");
+    button = &w->cmdReset;
+  } else {
+    EditPurchaseOrder();
+    w->txtSize[0].SetText("4");
+  }
+  auto customCodes = [&] {
+    return NullToLng(Open()->Query("SELECT COUNT(*) AS n FROM VoucherContrapose WHERE cCode = 'ZZZ'").Field("n"));
+  };
+  const std::int32_t custom = customCodes();
+  if (reset) {
+    ASSERT_GT(custom, 0);
+  }
+  setenv("PQ_MSGBOX_SHOW", "1", 1);
+  bool asked = false, openAfterRepeats = false;
+  WhenMessageBoxShows([&](QMessageBox& box) {
+    asked = true;
+    // On Yes, the button that has the focus as the box opens, and on the box itself.
+    for (QWidget* x : std::initializer_list<QWidget*>{box.button(QMessageBox::Yes), &box})
+      QTest::simulateEvent(x, true, Qt::Key_Return, Qt::NoModifier, QString(), true);
+    openAfterRepeats = box.isVisible();
+    if (box.isVisible()) box.button(QMessageBox::No)->click();
+  });
+  button->widget()->setFocus();
+  QTest::keyClick(button->widget(), Qt::Key_Return);
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(openAfterRepeats);
+  EXPECT_EQ(customCodes(), custom) << "no code generated anew";
+  EXPECT_EQ(Stored("Prefix1Len"), "3") << "no rule stored";
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, HeldEnterOnAButton,
+                         ::testing::Values(HeldEnter{"ResetOfAKindsCodes", "reset"},
+                                           HeldEnter{"ExitDuringAnEdit", "exit"}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 // The question of a close during an edit asks Yes or No: Esc, pressed to back out of the
 // close, is no No that would drop the edit with the dialog.
 TEST_F(Keyboard, EscOnTheQuestionOfACloseDuringAnEditDropsNothing) {
