@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include <QDialog>
+#include <QWidget>
+
 #include "editor/frmSetup.h"
 #include "editor/CounterNumberInput.h"
 #include "editor/EditorSteps.h"
@@ -88,6 +91,19 @@ std::string AllNines(std::int32_t n) {
   // Beyond a double's range the original arithmetic overflows.
   if (digits > 308) throw pqcom::ComError(pqcom::err::kOverflow, "Overflow");
   return std::string(static_cast<std::size_t>(digits), '9');
+}
+
+// Whether the keyboard's focus is in the rule pane.
+bool FocusInRulePane(const frmSetupWindow& w) {
+  const QWidget* focus = w.dialog()->focusWidget();
+  return focus && w.fraSetup.widget()->isAncestorOf(focus);
+}
+
+// Turning the rule pane read-only takes the focus from it. The keyboard goes on from the
+// bill types, where the next action starts, rather than from the control Qt finds next
+// (the help button).
+void FocusBackToBillTypes(frmSetupWindow& w, bool wasInRulePane) {
+  if (wasInRulePane) w.tvwSetup.widget()->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace
@@ -245,7 +261,9 @@ void frmSetup::tblMain_ButtonClick(pqui::Button& Button) {
     Step([&] { SetTitle(w.tvwSetup, false); });
     // The engine object holds the rule as loaded or as last stored.
     Step([&] { UpdateData(true); });
+    const bool focusInPane = FocusInRulePane(w);
     Step([&] { SetRuleEditable(false); });
+    FocusBackToBillTypes(w, focusInPane);
     return;
   }
 
@@ -331,7 +349,9 @@ void frmSetup::tblMain_ButtonClick(pqui::Button& Button) {
       if (!pqtext::TrimBlanks(kind).empty()) UpdatePrefixS(kind);
     });
   }
+  const bool focusInPane = FocusInRulePane(w);
   Step([&] { SetRuleEditable(false); });
+  FocusBackToBillTypes(w, focusInPane);
   ReleaseEditTask();
 }
 

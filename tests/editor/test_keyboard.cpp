@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -338,6 +339,29 @@ INSTANTIATE_TEST_SUITE_P(
                       ToolKey{"HeldCtrlEModifiesNothingMore", Qt::CTRL | Qt::Key_E, 0, false, "tree", false, "3", "3",
                               true}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// A save or a cancel turns the rule pane read-only under the focus: the keyboard goes on
+// from the bill types (the next bill type is an arrow key away), not from the help button
+// the focus would fall to.
+TEST_F(Keyboard, AfterASaveOrACancelFromTheRulePaneTheFocusIsOnTheBillTypes) {
+  Show();
+  ClickNode(w->tvwSetup.Item("T88"));
+  for (QKeyCombination key : {QKeyCombination(Qt::CTRL | Qt::Key_S), QKeyCombination(Qt::Key_Escape)}) {
+    SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+    QTest::keyClick(w->tvwSetup.widget(), Qt::Key_E, Qt::ControlModifier);
+    ASSERT_TRUE(Editing());
+    w->txtSize[3].widget()->setFocus();
+    QTest::keyClick(w->txtSize[3].widget(), key.key(), key.keyboardModifiers());
+    EXPECT_FALSE(Editing());
+    EXPECT_EQ(w->dialog()->focusWidget(), w->tvwSetup.widget());
+    EXPECT_EQ(Selected(), "T88");
+  }
+  // From elsewhere the focus stays where it is.
+  QTest::keyClick(w->tvwSetup.widget(), Qt::Key_E, Qt::ControlModifier);
+  w->cmdHelp.widget()->setFocus();
+  QTest::keyClick(w->cmdHelp.widget(), Qt::Key_Escape);
+  EXPECT_EQ(w->dialog()->focusWidget(), w->cmdHelp.widget());
+}
 
 TEST_F(Keyboard, F5RedrawsThePreviewAndEachTooltipNamesItsKey) {
   Show();
