@@ -4,8 +4,10 @@
 #include <libxml/parserInternals.h>
 
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/xml/parser.h"
+#include "platform/xml/scanner.h"
 
 namespace pqxml {
 
@@ -115,6 +117,12 @@ xmlSAXHandler MakeHandler() {
   return handler;
 }
 
+thread_local std::uint64_t scannedTexts = 0;
+
+}  // namespace
+
+namespace detail {
+
 void Clear(std::span<AttributeQuery> queries) {
   for (AttributeQuery& q : queries) {
     q.found = false;
@@ -122,17 +130,27 @@ void Clear(std::span<AttributeQuery> queries) {
   }
 }
 
-}  // namespace
-
-bool FindAttributes(std::string_view text, std::span<AttributeQuery> queries) {
+bool ParseAttributes(std::string_view text, std::span<AttributeQuery> queries) {
   static const xmlSAXHandler handler = MakeHandler();
   Clear(queries);
   Reader reader;
   reader.queries = queries;
   reader.open = queries.size();
-  const bool read = detail::ParseText(text, &handler, &reader, nullptr) && reader.root;
+  const bool read = ParseText(text, &handler, &reader, nullptr) && reader.root;
   if (!read) Clear(queries);
   return read;
+}
+
+std::uint64_t ScannedTextsOfThisThread() { return scannedTexts; }
+
+}  // namespace detail
+
+bool FindAttributes(std::string_view text, std::span<AttributeQuery> queries) {
+  if (detail::ScanAttributes(text, queries)) {
+    ++scannedTexts;
+    return true;
+  }
+  return detail::ParseAttributes(text, queries);
 }
 
 }  // namespace pqxml

@@ -4,7 +4,9 @@
 //
 // The text is taken or refused as Document::Load takes or refuses it (the same parser,
 // options and bounds: document.h, and the tree builder's bound on nesting), and it is read
-// to its end, so a fault anywhere refuses it.
+// to its end, so a fault anywhere refuses it. Plain texts such as the component writes are
+// read by a small scanner of this folder instead of the parser, with the same answers;
+// whatever the scanner is not certain of goes to the parser (scanner.h).
 //
 // Names match as Document's do: elements and attributes by their qualified names as the
 // text spells them ("p:a", whether p is declared or not; "a" in a default namespace).

@@ -5,12 +5,15 @@
 
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/ModError.h"
 #include "engine/clsBillNumber.h"
 #include "platform/com/dispatch_object.h"
+#include "platform/xml/attributes.h"
 #include "platform/xml/document.h"
+#include "platform/xml/scanner.h"
 
 namespace {
 
@@ -93,6 +96,47 @@ TEST(NumberDescription, HugeWellFormedValueGivesEmptyWithoutCrash) {
   const std::string text = "<单据编号><前缀 对象名称='客户' 种子='" + std::string(1'000'000, 'C') +
                            "'/><前缀 对象名称='日期' 种子='2005-08-10'/></单据编号>";
   EXPECT_EQ(engine->GetNumber(text, false), "");
+}
+
+// The component's own descriptions, their seeds filled in as a host fills them, are read
+// by the scanner in front of the parser, with the parser's answers: if they stopped being
+// plain enough for it, every request would silently pay for a full parse again.
+TEST(NumberDescription, OwnDescriptionsAreReadByTheScanner) {
+  auto engine = Engine();
+  engine->Prefix3 = "常量";
+  engine->Prefix3Len = 2;
+  engine->Prefix3Rule = "FH";
+  engine->Glide = "日期";
+  std::string text = engine->GetBillFormat();
+  const std::vector<std::string> seeds = {"C001", "2005-08-10T09:30:00", "FH"};
+  std::size_t at = 0;
+  for (const std::string& seed : seeds) {
+    at = text.find("种子=''", at);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.insert(at += 8, seed);
+  }
+  ASSERT_EQ(text.find("种子=''", at), std::string::npos) << text;
+
+  const std::vector<std::string_view> kinds = {"客户", "日期", "常量"};
+  std::vector<pqxml::AttributeQuery> queries(kinds.size());
+  for (std::size_t i = 0; i < queries.size(); ++i) {
+    queries[i].element = "前缀";
+    queries[i].key = "对象名称";
+    queries[i].keyValue = kinds[i];
+    queries[i].wanted = "种子";
+  }
+  auto parsed = queries;
+  ASSERT_TRUE(pqxml::detail::ParseAttributes(text, parsed)) << text;
+  ASSERT_TRUE(pqxml::detail::ScanAttributes(text, queries)) << text;
+  for (std::size_t i = 0; i < queries.size(); ++i) {
+    EXPECT_EQ(queries[i].value, seeds[i]);
+    EXPECT_EQ(parsed[i].value, seeds[i]);
+  }
+
+  // The request itself goes the same way.
+  const std::uint64_t before = pqxml::detail::ScannedTextsOfThisThread();
+  engine->GetNumber(text, false);
+  EXPECT_EQ(pqxml::detail::ScannedTextsOfThisThread(), before + 1);
 }
 
 // Random damage to a valid description: never a crash, never a code (there is no
