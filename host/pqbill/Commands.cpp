@@ -142,13 +142,22 @@ int Number(const Options& o) {
   return 0;
 }
 
-// Every counter row by its identity, to tell what a synchronisation changed.
+// Every counter row by its identity and key, to tell what a synchronisation changed. The
+// key tells rows apart where AutoId does not: a table made elsewhere may have an AutoId
+// without default, left Null in the rows the component makes.
 std::map<std::string, std::string> CounterRows(const std::string& db) {
   auto conn = pqdb::Connection::Open(db);
-  pqdb::Recordset rs = conn->Query("SELECT AutoId, cNumber FROM VoucherHistory");
+  pqdb::Recordset rs = conn->Query(
+      "SELECT AutoId, CardNumber, iRdFlagSeed, cContent, cSeed, cNumber FROM VoucherHistory");
   std::map<std::string, std::string> rows;
-  for (; !rs.IsEOF(); rs.MoveNext())
-    rows[rs.Field("AutoId").ToTextOr()] = rs.Field("cNumber").ToTextOr();
+  for (; !rs.IsEOF(); rs.MoveNext()) {
+    std::string id;
+    for (const char* column : {"AutoId", "CardNumber", "iRdFlagSeed", "cContent", "cSeed"}) {
+      const pqcom::Variant value = rs.Field(column);
+      (id += value.IsNull() ? "\x1e" : value.ToTextOr()) += '\x1f';
+    }
+    rows[id] = rs.Field("cNumber").ToTextOr();
+  }
   return rows;
 }
 

@@ -252,4 +252,30 @@ TEST_F(Pqbill, CommandsOnTheSampleAccount) {
   for (const Case& c : cases) Check(c, Pqb(WithDb(c.args, db)));
 }
 
+// A counter table made elsewhere whose AutoId has no default: the rows the component
+// makes hold none, and the report still tells the counter that moved from the others.
+TEST_F(Pqbill, SyncTellsTheCounterThatMovedInATableWithoutAutoIds) {
+  const std::string db = Account(true);
+  {
+    auto conn = pqdb::Connection::Open(db);
+    conn->Execute("DROP TABLE VoucherHistory");
+    conn->Execute(
+        "CREATE TABLE VoucherHistory (AutoId INTEGER, CardNumber TEXT, iRdFlagSeed INTEGER,"
+        " cContent TEXT, cContentRule TEXT, cSeed TEXT, cNumber TEXT)");
+    conn->Execute("CREATE TABLE Contracts (cCode TEXT)");
+    conn->Execute("INSERT INTO Contracts VALUES ('XS00057')");
+  }
+  const Case cases[] = {
+      {"issue", {"number", "--db", "DB", "--bill", "CM", "--value", "cCMType=01"}, 0, "",
+       "XS00001\n"},
+      {"another bill type", {"number", "--db", "DB", "--bill", "0301"}, 0, "", "000001\n"},
+      {"sync", {"sync", "--db", "DB", "--bill", "CM", "--table", "Contracts", "--field", "cCode",
+                "--code", "XS00001"},
+       0, "", "counter moved from 1 to 57 during the synchronisation"},
+      {"issue after sync", {"number", "--db", "DB", "--bill", "CM", "--value", "cCMType=01"}, 0,
+       "", "XS00058\n"},
+  };
+  for (const Case& c : cases) Check(c, Pqb(WithDb(c.args, db)));
+}
+
 }  // namespace
