@@ -267,6 +267,49 @@ TEST_P(CounterStep, FixedWidthNumberColumnIssuesTheNumberAlone) {
   }
 }
 
+// Stored numbers beyond 32 bits and 2^53 advance exactly, in both forms of the step, up to
+// the reader's 18 digits; a longer one fails the step and is left as it was: the
+// database's own conversion, past the 18 digits the step's numeric test allows, would
+// stop at 2^63-1 and write the next number as a floating-point text.
+TEST_P(CounterStep, LargeNumbersAdvanceExactlyUpToTheReadersLimit) {
+  struct Case {
+    const char* stored;
+    std::optional<std::string> next;  // nothing: the step fails
+  };
+  const Case cases[] = {
+      {"2147483647", "2147483648"},
+      {"4294967295", "4294967296"},
+      {"9007199254740992", "9007199254740993"},
+      {"9007199254740993", "9007199254740994"},
+      {"000000000000000041", "42"},
+      {"999999999999999998", "999999999999999999"},
+      {"999999999999999999", "1000000000000000000"},
+      {"1000000000000000000", std::nullopt},
+      {"0000000000000000041", std::nullopt},
+      {"9223372036854775807", std::nullopt},
+      {"9223372036854775808", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+  };
+  const CounterRule rule = Rule("01", false, 0, "");
+  for (bool withOutMTS : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.stored) + (withOutMTS ? " without transaction" : ""));
+      Open()->Execute("DELETE FROM VoucherHistory");
+      StoreCounter(Variant("01"), Variant(c.stored));
+      EXPECT_EQ(Step(rule, "", false, {}, withOutMTS), c.next);
+      EXPECT_EQ(Step(rule, "", true, {}, withOutMTS), c.next);
+      EXPECT_EQ(Rows()[0].cNumber, c.next.value_or(c.stored));
+    }
+    // A given number beyond 32 bits raises a counter; one beyond the reader is refused.
+    Open()->Execute("DELETE FROM VoucherHistory");
+    StoreCounter(Variant("01"), Variant("2147483647"));
+    EXPECT_EQ(Step(rule, "", true, "4294967296", withOutMTS), "4294967296");
+    EXPECT_EQ(Step(rule, "", true, "999999999999999999", withOutMTS), "999999999999999999");
+    EXPECT_EQ(Step(rule, "", true, "9223372036854775807", withOutMTS), std::nullopt);
+    EXPECT_EQ(Rows()[0].cNumber, "999999999999999999");
+  }
+}
+
 // A start number or a given number that the counter could not go on from fails the step
 // before anything is written: a row made with it would fail every later request for
 // its key.
