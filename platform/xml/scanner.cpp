@@ -219,12 +219,12 @@ class Scanner {
     return static_cast<std::size_t>(p_ - from);
   }
 
-  // Eq ::= S? '=' S?
+  // Eq ::= S? '=' S?, most often a bare '='.
   bool Equals() {
-    SkipSpace();
+    if (p_ != end_ && *p_ != '=') SkipSpace();
     if (p_ == end_ || *p_ != '=') return false;
     ++p_;
-    SkipSpace();
+    if (p_ != end_ && *p_ != '\'' && *p_ != '"') SkipSpace();
     return true;
   }
 
