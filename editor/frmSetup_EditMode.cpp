@@ -253,6 +253,8 @@ void frmSetup::tblMain_ButtonClick(pqui::Button& Button) {
   }
 
   if (key == "cancle") {
+    // Before the stored rule goes back into the pane: a fully manual one locks it.
+    const bool focusInPane = FocusInRulePane(w);
     bModify = false;
     ReleaseEditTask();
     Step([&] { w.tblMain.Buttons("modify").SetEnabled(true); });
@@ -261,7 +263,6 @@ void frmSetup::tblMain_ButtonClick(pqui::Button& Button) {
     Step([&] { SetTitle(w.tvwSetup, false); });
     // The engine object holds the rule as loaded or as last stored.
     Step([&] { UpdateData(true); });
-    const bool focusInPane = FocusInRulePane(w);
     Step([&] { SetRuleEditable(false); });
     FocusBackToBillTypes(w, focusInPane);
     return;

@@ -12,6 +12,8 @@
 #include <string_view>
 
 #include <QDialog>
+#include <QPointer>
+#include <QWidget>
 
 #include "editor/frmSetup.h"
 #include "editor/EditorSteps.h"
@@ -348,6 +350,19 @@ void frmSetup::SetRuleEditable(bool bEditable) {
 void frmSetup::chkAllowHand_Click() {
   if (!window_) return;
   frmSetupWindow& w = *window_;
+  // Locking the rule passes the focus on as each control goes read-only, down to the help
+  // button. A control of the pane that is usable again at the end (the option box the user
+  // is on) gets it back.
+  const QPointer<QWidget> focused = w.dialog()->focusWidget();
+  struct FocusBack {
+    const QPointer<QWidget>& widget;
+    const frmSetupWindow& w;
+    ~FocusBack() {
+      if (widget && widget->isEnabled() && widget->isVisible() && w.fraSetup.widget()->isAncestorOf(widget) &&
+          w.dialog()->focusWidget() != widget)
+        widget->setFocus(Qt::OtherFocusReason);
+    }
+  } focusBack{focused, w};
   const bool manual = w.chkAllowHand.Value() != 0;
   if (manual) Step([&] { w.chkRepeatRedo.SetValue(0); });
 

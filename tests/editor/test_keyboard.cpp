@@ -361,6 +361,37 @@ TEST_F(Keyboard, AfterASaveOrACancelFromTheRulePaneTheFocusIsOnTheBillTypes) {
   w->cmdHelp.widget()->setFocus();
   QTest::keyClick(w->cmdHelp.widget(), Qt::Key_Escape);
   EXPECT_EQ(w->dialog()->focusWidget(), w->cmdHelp.widget());
+
+  // A cancel that puts a stored fully manual rule back locks the pane before it turns
+  // read-only: the focus still goes to the bill types.
+  Open()->Execute("UPDATE VoucherNumber SET bAllowHandWork = 1, bRepeatReDo = 0 WHERE CardNumber = '88'");
+  ClickNode(w->tvwSetup.Item("T88"));
+  QTest::keyClick(w->tvwSetup.widget(), Qt::Key_E, Qt::ControlModifier);
+  w->chkAllowHand.widget()->setFocus();
+  QTest::keyClick(w->chkAllowHand.widget(), Qt::Key_Space);
+  ASSERT_EQ(w->chkAllowHand.Value(), 0);
+  w->txtSize[3].widget()->setFocus();
+  QTest::keyClick(w->txtSize[3].widget(), Qt::Key_Escape);
+  EXPECT_EQ(w->chkAllowHand.Value(), 1);
+  EXPECT_EQ(w->dialog()->focusWidget(), w->tvwSetup.widget());
+}
+
+// Checking fully manual numbering locks the rule but for the two option boxes; the box the
+// user checked keeps the focus, so the next space bar clears it again instead of pressing
+// the help button the focus fell to.
+TEST_F(Keyboard, TheFullyManualBoxKeepsTheFocusThroughTheLock) {
+  Show();
+  EditPurchaseOrder();
+  QWidget* box = w->chkAllowHand.widget();
+  box->setFocus();
+  QTest::keyClick(box, Qt::Key_Space);
+  ASSERT_EQ(w->chkAllowHand.Value(), 1);
+  EXPECT_FALSE(w->txtStart.Enabled()) << "the rule is locked";
+  EXPECT_EQ(w->dialog()->focusWidget(), box);
+  QTest::keyClick(w->dialog()->focusWidget(), Qt::Key_Space);
+  EXPECT_EQ(w->chkAllowHand.Value(), 0);
+  EXPECT_TRUE(w->txtStart.Enabled());
+  EXPECT_EQ(w->dialog()->focusWidget(), box);
 }
 
 TEST_F(Keyboard, F5RedrawsThePreviewAndEachTooltipNamesItsKey) {
