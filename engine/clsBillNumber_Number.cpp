@@ -1,6 +1,7 @@
 // The number request: the document description in, the document code out.
 #include <array>
 #include <span>
+#include <utility>
 
 #include "engine/ModError.h"
 #include "engine/ModGolbal.h"
@@ -134,7 +135,7 @@ bool clsBillNumber::GetSeedFromXml(const std::string& xmlString,
   if (!pqxml::FindAttributes(xmlString, std::span(queries.data(), used))) return false;
   *seeds = {};
   for (std::size_t q = 0; q < used; ++q)
-    (*seeds)[slotOf[q]] = queries[q].value.value_or(std::string());
+    (*seeds)[slotOf[q]] = std::move(queries[q].value).value_or(std::string());
   return true;
 }
 

@@ -338,13 +338,13 @@ class Scanner {
   // false at a byte that is no character XML allows.
   bool ToStop(const ByteClasses& classes) {
     while (p_ != end_) {
-      switch (classes[*p_]) {
-        case kPlain: ++p_; break;
-        case kMultibyte:
-          if (!Multibyte()) return false;
-          break;
-        case kNotChar: return false;
-        default: return true;
+      const unsigned char kind = classes[*p_];
+      if (kind == kPlain) {
+        ++p_;
+      } else if (kind == kMultibyte) {
+        if (!Multibyte()) return false;
+      } else {
+        return kind == kStop;
       }
     }
     return true;
