@@ -340,6 +340,11 @@ Result NewKey(Connection& cn, CounterVariant variant, const CounterRule& rule,
     // The unique key, where the account has it, stays a second guard. Either way a row
     // that a concurrent first request made meanwhile is read again and advanced.
     if (cn.Execute(key.sql.insert, params) == 0) return Result::Lost;
+    // The row made must be one the next step finds. A column that keeps the key in
+    // another form (digits kept as a number by a numeric column of an account made
+    // elsewhere) would have every later request make another first row and issue the
+    // same number again.
+    if (cn.Query(key.sql.read, key.params).IsEOF()) return Result::Failed;
   }
   *serial = start ? *start : givenNumber;
   return Result::Done;

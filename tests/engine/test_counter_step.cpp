@@ -310,6 +310,36 @@ TEST_P(CounterStep, LargeNumbersAdvanceExactlyUpToTheReadersLimit) {
   }
 }
 
+// An account whose key column converts what it stores (cSeed declared INTEGER on SQLite
+// keeps "202608" as the number 202608, "0012" as 12): the step could never find such a
+// key's row again, and every request would make another first row and issue the start
+// number again. A first row the step cannot find again fails the step instead; keys the
+// column keeps as they are count as ever.
+TEST_P(CounterStep, FirstRowThatCannotBeFoundAgainFailsTheStep) {
+  {
+    auto db = Open();
+    db->Execute("DROP TABLE VoucherHistory");
+    db->Execute(
+        "CREATE TABLE VoucherHistory (AutoId INTEGER, CardNumber VARCHAR(30), iRdFlagSeed "
+        "INTEGER, cContent VARCHAR(30), cContentRule VARCHAR(60), cSeed INTEGER, cNumber "
+        "VARCHAR(30))");
+  }
+  const CounterRule rule = Rule("01", false, 0, "dDate");
+  for (bool withOutMTS : {false, true}) {
+    SCOPED_TRACE(withOutMTS ? "without transaction" : "in a transaction");
+    for (const char* key : {"202608", "0012"}) {
+      SCOPED_TRACE(key);
+      for (int i = 0; i < 2; ++i) EXPECT_EQ(Step(rule, key, true, {}, withOutMTS), std::nullopt);
+      EXPECT_EQ(Step(rule, key, true, "57", withOutMTS), std::nullopt);
+    }
+    if (engine() == pqdb::Engine::SQLite) {
+      Open()->Execute("DELETE FROM VoucherHistory");
+      EXPECT_EQ(Step(rule, "K1", true, {}, withOutMTS), "1");
+      EXPECT_EQ(Step(rule, "K1", true, {}, withOutMTS), "2");
+    }
+  }
+}
+
 // A start number or a given number that the counter could not go on from fails the step
 // before anything is written: a row made with it would fail every later request for
 // its key.
