@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include <QDialog>
 #include <QString>
+#include <QWidget>
 
 #include "editor/frmSetup.h"
 #include "editor/EditorSteps.h"
@@ -338,7 +340,11 @@ void frmSetup::cmdSave_Click() {
   }
   if (pqui::ListItem* selected = list.SelectedItem()) selected->SetSubItems(kCodeColumn, code);
   w.txtCode.SetTag(code);
+  // Pressed from the keyboard, the button turns off under the focus: the keyboard goes on
+  // from the list, where the next row is an arrow key away, not from the help button.
+  const bool focusOnButton = w.dialog()->focusWidget() == w.cmdSave.widget();
   w.cmdSave.SetEnabled(false);
+  if (focusOnButton) w.lvwBP.widget()->setFocus(Qt::OtherFocusReason);
 }
 
 void frmSetup::cmdReset_Click() {

@@ -280,6 +280,39 @@ TEST_F(Keyboard, AHeldEnterOnAHistoryRowOpensItOnceAndStoresNothing) {
   EXPECT_EQ(row.SubItems(4), "8");
 }
 
+// A code saved with the save button's key leaves the focus on the list, where the next row
+// is an arrow key away, not on the help button the focus fell to when the button turned
+// off.
+TEST_F(Keyboard, AContraposeCodeSavedFromItsButtonLeavesTheFocusOnTheList) {
+  Show();
+  w->SSTab1.SetTab(1);
+  Node& customer = w->tvwPrefix.Item("Tcustomer,cCusCode");
+  w->tvwPrefix.SetSelectedItem(&customer);
+  w->tvwPrefix.NodeClick(customer);
+  ASSERT_GE(w->lvwBP.ListItemCount(), 3);
+  QTreeWidget* list = w->lvwBP.treeWidget();
+  list->setFocus();
+  list->setCurrentItem(&w->lvwBP.ListItems(1));
+  QTest::keyClick(list, Qt::Key_Down);
+  ListItem& row = w->lvwBP.ListItems(2);
+  ASSERT_EQ(w->txtPreCode.Text(), row.SubItems(1));
+  const std::string code(static_cast<std::size_t>(StrToLng(w->txtLen.Text())), 'Z');
+  w->txtCode.lineEdit()->setFocus();
+  w->txtCode.lineEdit()->selectAll();
+  QTest::keyClicks(w->txtCode.lineEdit(), code.c_str());
+  ASSERT_TRUE(w->cmdSave.Enabled());
+  for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+    SCOPED_TRACE(key == Qt::Key_Space ? "space" : "enter");
+    if (key == Qt::Key_Return) QTest::keyClicks(w->txtCode.lineEdit(), "\b" "Y");
+    w->cmdSave.widget()->setFocus();
+    QTest::keyClick(w->cmdSave.widget(), key);
+    EXPECT_FALSE(w->cmdSave.Enabled()) << "saved";
+    EXPECT_EQ(w->dialog()->focusWidget(), list);
+  }
+  QTest::keyClick(list, Qt::Key_Down);
+  EXPECT_EQ(w->txtPreCode.Text(), w->lvwBP.ListItems(3).SubItems(1)) << "the next row is in the boxes";
+}
+
 // ---- the toolbar's keys ----
 
 struct ToolKey {
