@@ -65,6 +65,18 @@ class Keyboard : public EditorTest {
     t->scrollToItem(&node);
     QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, t->visualItemRect(&node).center());
   }
+  // The history tab listing the sales order's (17) counters: the sample's and these rows.
+  QTreeWidget* ListSalesOrderCounters(const std::string& rows) {
+    Open()->Execute(
+        "INSERT INTO VoucherHistory (CardNumber, iRdFlagSeed, cContent, cContentRule, cSeed, cNumber) VALUES " + rows);
+    Show();
+    w->SSTab1.SetTab(2);
+    for (Node* s = w->tvwNumber.Item("Root").Child(); s; s = s->Next()) s->SetExpanded(true);
+    Node& salesOrder = w->tvwNumber.Item("T17");
+    w->tvwNumber.SetSelectedItem(&salesOrder);
+    w->tvwNumber.NodeClick(salesOrder);
+    return w->lvwNumber.treeWidget();
+  }
   // The purchase order (88) opened by a click and put into edit mode by its key.
   void EditPurchaseOrder() {
     ClickNode(w->tvwSetup.Item("T88"));
@@ -193,16 +205,8 @@ TEST_F(Keyboard, TheEditedBillTypeReachedAgainGoesOnWithItsEdit) {
 // ---- the number-history list ----
 
 TEST_F(Keyboard, ArrowKeysInTheHistoryListSelectAndEnterOpensTheSelectedRow) {
-  Open()->Execute(
-      "INSERT INTO VoucherHistory (CardNumber, iRdFlagSeed, cContent, cContentRule, cSeed, cNumber) VALUES"
-      " ('17', NULL, 'dDate', '年月', '202602', '8'), ('17', NULL, 'dDate', '年月', '202603', '1')");
-  Show();
-  w->SSTab1.SetTab(2);
-  for (Node* s = w->tvwNumber.Item("Root").Child(); s; s = s->Next()) s->SetExpanded(true);
-  Node& salesOrder = w->tvwNumber.Item("T17");
-  w->tvwNumber.SetSelectedItem(&salesOrder);
-  w->tvwNumber.NodeClick(salesOrder);
-  QTreeWidget* list = w->lvwNumber.treeWidget();
+  QTreeWidget* list =
+      ListSalesOrderCounters("('17', NULL, 'dDate', '年月', '202602', '8'), ('17', NULL, 'dDate', '年月', '202603', '1')");
   ASSERT_EQ(w->lvwNumber.ListItemCount(), 3);
   list->setCurrentItem(&w->lvwNumber.ListItems(1));
 
@@ -239,16 +243,7 @@ TEST_F(Keyboard, ArrowKeysInTheHistoryListSelectAndEnterOpensTheSelectedRow) {
 // Enter held on a row opens its number once; the repeats neither confirm the number shown
 // (it may be older than the counter's) nor open the row again.
 TEST_F(Keyboard, AHeldEnterOnAHistoryRowOpensItOnceAndStoresNothing) {
-  Open()->Execute(
-      "INSERT INTO VoucherHistory (CardNumber, iRdFlagSeed, cContent, cContentRule, cSeed, cNumber) VALUES"
-      " ('17', NULL, 'dDate', '年月', '202602', '8')");
-  Show();
-  w->SSTab1.SetTab(2);
-  for (Node* s = w->tvwNumber.Item("Root").Child(); s; s = s->Next()) s->SetExpanded(true);
-  Node& salesOrder = w->tvwNumber.Item("T17");
-  w->tvwNumber.SetSelectedItem(&salesOrder);
-  w->tvwNumber.NodeClick(salesOrder);
-  QTreeWidget* list = w->lvwNumber.treeWidget();
+  QTreeWidget* list = ListSalesOrderCounters("('17', NULL, 'dDate', '年月', '202602', '8')");
   ListItem& row = w->lvwNumber.ListItems(2);
   ASSERT_EQ(row.SubItems(3), "202602");
   list->setFocus();
