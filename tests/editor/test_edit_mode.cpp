@@ -329,7 +329,11 @@ INSTANTIATE_TEST_SUITE_P(
         SaveCheck{"StartWiderThanTheSerialWithLeadingZeros", {}, nullptr, false, kStartRange, "0010000"},
         SaveCheck{"StartNoNumber", {}, nullptr, false, kStartRange, "abc"},
         SaveCheck{"StartEmpty", {}, nullptr, false, kStartRange, ""},
-        SaveCheck{"StartWithAFraction", {}, nullptr, false, kStartRange, "3.0"}),
+        SaveCheck{"StartWithAFraction", {}, nullptr, false, kStartRange, "3.0"},
+        // Full-width digits (an input method left in full-width mode) are no number.
+        SaveCheck{"StartInFullWidthDigits", {}, nullptr, false, kStartRange, "１２"},
+        SaveCheck{"SerialInFullWidthDigits", {nullptr, nullptr, nullptr, "１２"}, nullptr, false,
+                  "host\t16\t错误\t流水依据的长度不能为0\\n\\n请请核查后再试"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(EditMode, AConstantOfTwoDoubleByteCharactersTakesFourAndASerialOf20Passes) {
