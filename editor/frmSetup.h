@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/SingleCollection.h"
 #include "engine/clsBillNumber.h"
@@ -140,14 +141,18 @@ class frmSetup {
   void ApplyEditedPrefixLen(PrefixDef& def);
   // A move in tvwSetup to another bill type while a rule is being edited: asks whether to
   // save first. True when the move goes on (the rule was stored, or the edit dropped);
-  // false when the edit stays, the tree's selection back on the edited bill type.
-  bool AskBeforeLeavingEdit();
+  // false when the edit stays, the tree's selection back on the edited bill type. stored,
+  // when given, tells whether the rule was stored.
+  bool AskBeforeLeavingEdit(bool* stored = nullptr);
   // Shows the edit of the open bill type again after the tree moved away from it: its
   // node selected, the edit's buttons and the edit's title.
   void ResumeEdit();
   // Ends edit mode for a window that went without its unload (Form_QueryUnload never
   // ran): gives the edit task back when edit mode held it.
   void EndEditWithoutUnload();
+  // What the rule pane's controls show, one text per control, to tell an edit that changed
+  // something from one that did not.
+  std::vector<std::string> RulePaneState() const;
   // Inserts the missing contrapose codes of a kind of type 0, 1 or 6 with default codes of
   // the given length; records the failure's error number when it cannot choose the codes.
   void FillContrapose(clsSingle& kind, const std::string& sLen, const std::string& sDbPrefix);
@@ -199,6 +204,8 @@ class frmSetup {
   // True while the question before leaving an edit (and the save it may start) runs:
   // the tree's moves meanwhile open nothing and ask nothing.
   bool askingToLeave_ = false;
+  // The rule pane as the edit in progress began (RulePaneState).
+  std::vector<std::string> editStart_;
 
   friend class frmSetupTest;
 };

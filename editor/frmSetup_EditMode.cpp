@@ -5,7 +5,8 @@
 // An edit is never dropped unasked: the tree's moves come from the mouse and the keyboard
 // alike (an arrow key opens the next bill type), so a move to another bill type during an
 // edit asks, as the close does, whether to save first; Cancel keeps the edit and puts the
-// tree back on the edited bill type.
+// tree back on the edited bill type. Esc, the discard button's key, asks the same when the
+// edit changed something; the button clicked discards at once.
 //
 // The edit task is the only guard against two administrators editing rules at once; the
 // host decides whether a claim is granted. Releasing it never reports: its answer is not
@@ -167,7 +168,7 @@ void frmSetup::tvwSetup_NodeClick(pqui::Node& Node) {
   }
 }
 
-bool frmSetup::AskBeforeLeavingEdit() {
+bool frmSetup::AskBeforeLeavingEdit(bool* stored) {
   frmSetupWindow& w = *window_;
   struct Asking {
     bool& flag;
@@ -186,7 +187,10 @@ bool frmSetup::AskBeforeLeavingEdit() {
     // The save and its checks; a refusal (or No to the short-serial question) keeps the
     // edit, and the tree goes back to it.
     Step([&] { tblMain_ButtonClick(w.tblMain.Buttons("save")); });
-    if (!bModify) return true;
+    if (!bModify) {
+      if (stored) *stored = true;
+      return true;
+    }
   } else if (answer == pqui::kAnswerNo) {
     // Dropped: the bill type that opens next releases the task, as a cancel does.
     bModify = false;
@@ -249,10 +253,19 @@ void frmSetup::tblMain_ButtonClick(pqui::Button& Button) {
     });
     // The kind handlers above set defaults; the stored rule goes over them.
     Step([&] { UpdateData(true); });
+    editStart_ = RulePaneState();
     return;
   }
 
   if (key == "cancle") {
+    // Esc is pressed easily (to close a drop-down, twice): an edit that changed something
+    // is not dropped on it unasked. It asks as a move to another bill type does; Cancel
+    // keeps the edit. The button itself, a click on "discard", drops at once.
+    if (Button.ClickedByKey() && bModify && RulePaneState() != editStart_) {
+      bool stored = false;
+      // Kept, or stored: the store has ended the edit itself.
+      if (!AskBeforeLeavingEdit(&stored) || stored) return;
+    }
     // Before the stored rule goes back into the pane: a fully manual one locks it.
     const bool focusInPane = FocusInRulePane(w);
     bModify = false;
@@ -416,6 +429,22 @@ void frmSetup::Form_QueryUnload(std::int16_t& Cancel, std::int16_t /*UnloadMode*
   }
   ReleaseEditTask();
   bModify = false;
+}
+
+std::vector<std::string> frmSetup::RulePaneState() const {
+  std::vector<std::string> state;
+  if (!window_) return state;
+  for (const pqui::Control* c : window_->Controls()) {
+    if (c->Container() != &window_->fraSetup) continue;
+    if (const auto* edit = dynamic_cast<const pqui::PQEDIT*>(c)) {
+      state.push_back(edit->Text());
+    } else if (const auto* list = dynamic_cast<const pqui::PqComboBox*>(c)) {
+      state.push_back(std::to_string(list->ListIndex()) + ":" + list->Text());
+    } else if (const auto* box = dynamic_cast<const pqui::PqCheckBox*>(c)) {
+      state.push_back(std::to_string(box->Value()));
+    }
+  }
+  return state;
 }
 
 void frmSetup::EndEditWithoutUnload() {

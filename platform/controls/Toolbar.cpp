@@ -1,12 +1,39 @@
 #include "platform/controls/Toolbar.h"
 
 #include <QAction>
+#include <QEvent>
+#include <QShortcutEvent>
 #include <QToolBar>
 
 #include "platform/com/error.h"
 #include "platform/controls/ImageList.h"
 
 namespace pqui {
+
+// Raises the button's click for its key itself, so that the click can tell it came from
+// the key.
+class Button::KeyWatch : public QObject {
+ public:
+  explicit KeyWatch(Button* button) : QObject(button->action_), button_(button) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    // An ambiguous key is the action's own to refuse.
+    if (e->type() != QEvent::Shortcut || static_cast<QShortcutEvent*>(e)->isAmbiguous())
+      return QObject::eventFilter(watched, e);
+    button_->clickedByKey_ = true;
+    // A click that opens a modal question runs on meanwhile; the flag is the click's.
+    struct Reset {
+      bool& flag;
+      ~Reset() { flag = false; }
+    } reset{button_->clickedByKey_};
+    button_->action_->activate(QAction::Trigger);
+    return true;
+  }
+
+ private:
+  Button* button_;
+};
 
 bool Button::Enabled() const { return action_->isEnabled(); }
 
@@ -25,6 +52,10 @@ void Button::SetShortcut(const QKeySequence& key) {
   // has just changed: Esc held on after it closed a drop-down would drop the edit.
   action_->setAutoRepeat(false);
   action_->setShortcut(key);
+  if (!keyWatch_) {
+    keyWatch_ = new KeyWatch(this);
+    action_->installEventFilter(keyWatch_);
+  }
   QString tip = QString::fromStdString(toolTip_);
   if (!key.isEmpty()) tip += QStringLiteral(" (") + key.toString(QKeySequence::NativeText) + QStringLiteral(")");
   action_->setToolTip(tip);

@@ -33,17 +33,22 @@ class Button {
   // The key that clicks the button from anywhere in its window (none: an empty sequence).
   QKeySequence Shortcut() const;
   void SetShortcut(const QKeySequence& key);
+  // True while the ButtonClick raised by the button's key runs; false for a click.
+  bool ClickedByKey() const { return clickedByKey_; }
   int Image() const { return image_; }
   QAction* action() const { return action_; }
 
  private:
   friend class Toolbar;
+  class KeyWatch;
   Button(std::string key, QAction* action, int image, std::string toolTip)
       : key_(std::move(key)), action_(action), image_(image), toolTip_(std::move(toolTip)) {}
   std::string key_;
   QAction* action_;
   int image_;
   std::string toolTip_;  // as given, without the shortcut
+  bool clickedByKey_ = false;
+  KeyWatch* keyWatch_ = nullptr;  // owned by the action
 };
 
 class Toolbar : public Control {

@@ -320,6 +320,7 @@ struct ToolKey {
   const char* storedAfter;  // Prefix1Len
   const char* lengthAfter;  // the first length box
   bool held = false;        // the press is an auto-repeat of a key held down
+  int answer = 0;           // to a question the key asks (0: none set)
   friend void PrintTo(const ToolKey& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -338,6 +339,7 @@ TEST_P(ToolbarKeys, ActWhereverTheFocusIsWhileTheButtonIsEnabled) {
   QWidget* target = std::string(c.focus) == "tree" ? w->tvwSetup.widget() : w->txtSize[0].widget();
   if (c.tab == 2) target = w->lvwNumber.widget();
   target->setFocus();
+  if (c.answer) Answer(c.answer);
   if (c.held)
     QTest::simulateEvent(target, true, c.key.key(), c.key.keyboardModifiers(), QString(), true);
   else
@@ -353,7 +355,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ToolKey{"CtrlEModifies", Qt::CTRL | Qt::Key_E, 0, false, "tree", true, "3", "3"},
                       ToolKey{"CtrlSSavesFromALengthBox", Qt::CTRL | Qt::Key_S, 0, true, "length", false, "4", "4"},
                       ToolKey{"EscCancelsFromALengthBox", QKeyCombination(Qt::Key_Escape), 0, true, "length", false,
-                              "3", "3"},
+                              "3", "3", false, pqui::kAnswerNo},
                       ToolKey{"CtrlSInBrowseModeStoresNothing", Qt::CTRL | Qt::Key_S, 0, false, "tree", false, "3",
                               "3"},
                       ToolKey{"CtrlEOnAnotherTabDoesNothing", Qt::CTRL | Qt::Key_E, 2, false, "tree", false, "3",
@@ -399,6 +401,7 @@ TEST_F(Keyboard, AfterASaveOrACancelFromTheRulePaneTheFocusIsOnTheBillTypes) {
   QTest::keyClick(w->chkAllowHand.widget(), Qt::Key_Space);
   ASSERT_EQ(w->chkAllowHand.Value(), 0);
   w->txtSize[3].widget()->setFocus();
+  Answer(pqui::kAnswerNo);  // the edit changed something: Esc asks, No drops it
   QTest::keyClick(w->txtSize[3].widget(), Qt::Key_Escape);
   EXPECT_EQ(w->chkAllowHand.Value(), 1);
   EXPECT_EQ(w->dialog()->focusWidget(), w->tvwSetup.widget());
@@ -421,6 +424,57 @@ TEST_F(Keyboard, TheFullyManualBoxKeepsTheFocusThroughTheLock) {
   EXPECT_TRUE(w->txtStart.Enabled());
   EXPECT_EQ(w->dialog()->focusWidget(), box);
 }
+
+// Esc leaves an edit that changed nothing at once; an edit that changed something it does
+// not drop unasked, and asks as a move to another bill type does. A click on the discard
+// button drops the edit at once.
+struct EscEdit {
+  const char* name;
+  const char* typed;  // into the first length box (stored: 3), nullptr for nothing
+  bool byClick;       // the discard button clicked instead of Esc
+  int answer;
+  bool asked;
+  bool editingAfter;
+  const char* stored;  // Prefix1Len afterwards
+  const char* length;  // the first length box afterwards
+  friend void PrintTo(const EscEdit& c, std::ostream* os) { *os << c.name; }
+};
+
+class EscInAnEdit : public Keyboard, public ::testing::WithParamInterface<EscEdit> {};
+
+TEST_P(EscInAnEdit, AsksOnlyWhenSomethingChanged) {
+  const EscEdit& c = GetParam();
+  Show();
+  EditPurchaseOrder();
+  QLineEdit* box = w->txtSize[0].lineEdit();
+  box->setFocus();
+  if (c.typed) {
+    box->selectAll();
+    QTest::keyClicks(box, c.typed);
+  }
+  if (c.answer) Answer(c.answer);
+  if (c.byClick)
+    w->tblMain.Buttons("cancle").action()->trigger();
+  else
+    QTest::keyClick(box, Qt::Key_Escape);
+  EXPECT_EQ(Messages(), c.asked ? Texts{kLeaveQuestion} : Texts{});
+  EXPECT_EQ(Editing(), c.editingAfter);
+  EXPECT_EQ(Stored("Prefix1Len"), c.stored);
+  EXPECT_EQ(w->txtSize[0].Text(), c.length);
+  EXPECT_EQ(Selected(), "T88");
+  EXPECT_EQ(EditTaskCalls(), c.editingAfter ? kClaimed : (Texts{"-1", "0"}))
+      << "the edit task is held while the edit goes on";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, EscInAnEdit,
+    ::testing::Values(EscEdit{"NothingChangedLeavesAtOnce", nullptr, false, 0, false, false, "3", "3"},
+                      EscEdit{"ChangedBackLeavesAtOnce", "3", false, 0, false, false, "3", "3"},
+                      EscEdit{"ChangedAndNoDrops", "4", false, pqui::kAnswerNo, true, false, "3", "3"},
+                      EscEdit{"ChangedAndYesStores", "4", false, pqui::kAnswerYes, true, false, "4", "4"},
+                      EscEdit{"ChangedAndCancelKeepsTheEdit", "4", false, pqui::kAnswerCancel, true, true, "3", "4"},
+                      EscEdit{"AClickOnDiscardDropsUnasked", "4", true, 0, false, false, "3", "3"}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Keyboard, F5RedrawsThePreviewAndEachTooltipNamesItsKey) {
   Show();
