@@ -273,7 +273,9 @@ INSTANTIATE_TEST_SUITE_P(Table, RefusedNumber,
                                            RefusedCase{"1234567890123456789", kNoWholeNumber},
                                            RefusedCase{"10000", kNoWholeNumber},
                                            RefusedCase{"1234567890", kNoWholeNumber},
-                                           RefusedCase{"0010000", kNoWholeNumber}));
+                                           RefusedCase{"0010000", kNoWholeNumber},
+                                           // full-width digits, as an input method in full-width mode types them
+                                           RefusedCase{"１２", kNoWholeNumber}));
 
 struct AcceptedCase {
   std::string typed, stored, next;
