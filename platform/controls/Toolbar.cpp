@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QPointer>
 #include <QShortcutEvent>
 #include <QToolBar>
 
@@ -21,13 +22,12 @@ class Button::KeyWatch : public QObject {
     // An ambiguous key is the action's own to refuse.
     if (e->type() != QEvent::Shortcut || static_cast<QShortcutEvent*>(e)->isAmbiguous())
       return QObject::eventFilter(watched, e);
+    // The click's handler (which may ask a modal question) runs inside activate; the
+    // button goes with its action, so the flag is reset only while the action is there.
+    const QPointer<QAction> action = button_->action_;
     button_->clickedByKey_ = true;
-    // A click that opens a modal question runs on meanwhile; the flag is the click's.
-    struct Reset {
-      bool& flag;
-      ~Reset() { flag = false; }
-    } reset{button_->clickedByKey_};
-    button_->action_->activate(QAction::Trigger);
+    action->activate(QAction::Trigger);
+    if (action) button_->clickedByKey_ = false;
     return true;
   }
 
