@@ -261,6 +261,7 @@ std::optional<std::string> AdvanceInOneStatement(Connection& cn, const KeyFilter
                                                  const std::string& givenNumber) {
   const bool given = !givenNumber.empty();
   std::vector<Variant> params;
+  params.reserve(2 * key.params.size() + (given ? 2 : 0));
   if (given) params.emplace_back(givenNumber);
   for (int i = 0; i < 2; ++i) params.insert(params.end(), key.params.begin(), key.params.end());
   if (given) params.emplace_back(givenNumber);
@@ -374,7 +375,9 @@ Result Advance(Connection& cn, const KeyFilter& key, const Variant& autoId,
   }
   // A row without AutoId (a table whose AutoId has no default) is named by its key alone.
   const bool withoutId = autoId.IsNull();
-  std::vector<Variant> params{Variant(number)};
+  std::vector<Variant> params;
+  params.reserve(key.params.size() + 3);
+  params.emplace_back(number);
   if (!withoutId) params.push_back(autoId);
   params.insert(params.end(), key.params.begin(), key.params.end());
   params.emplace_back(read);
