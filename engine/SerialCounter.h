@@ -40,9 +40,11 @@
 //    pooled). The unique key, where the account has it, is a second guard (ON CONFLICT
 //    DO NOTHING). A first row that the step's read then does not find (a column that
 //    keeps the key in another form, such as a numeric cSeed in an account made
-//    elsewhere) fails the step, so that no later step makes another one. A step that
-//    loses a race is rolled back and tried again, a bounded number of times, and then
-//    fails;
+//    elsewhere) fails the step, so that no step issues the start number again: in a
+//    transaction of the step's own the row goes with its rollback; under the
+//    no-transaction setting it stays, and every later step of the key makes one more
+//    and fails alike. A step that loses a race is rolled back and tried again, a bounded
+//    number of times, and then fails;
 //  - a given number only ever raises a counter: it is written only over a lower number
 //    (the number read under the write lock, a condition of the single UPDATE, or the
 //    number a compare-and-set names), so a counter that concurrent steps advanced past
