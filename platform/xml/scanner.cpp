@@ -110,7 +110,7 @@ struct Entity {
 constexpr std::array<Entity, 5> kEntities{
     {{"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}, {"apos;", '\''}, {"quot;", '"'}}};
 
-// The entity whose name follows at `at` (just past the '&'), nullptr when none does.
+// The entity whose name begins `rest` (the text just past the '&'), nullptr when none does.
 const Entity* EntityAt(std::string_view rest) {
   for (const Entity& e : kEntities)
     if (rest.starts_with(e.name)) return &e;
