@@ -103,7 +103,9 @@ struct CounterStatements {
   // The counter row among the rows of the key (SerialCounter.h): the bill type's own row
   // (iRdFlagSeed Null) before a receive/send row, then the oldest. The sort is over the
   // few rows of one key, which the index probe has found. Reads AutoId and cNumber; the
-  // key.
+  // key. Read by QueryFirst: on SQLite without LIMIT, whose sort would cost a temporary
+  // table made and dropped at every step (a quarter of a saving request's instructions,
+  // all of them while the writers' turn is held).
   std::string read;
   // AdvanceInOneStatement without a given number: the key twice. With one: the number,
   // the key twice, the number again.
@@ -119,21 +121,22 @@ struct CounterStatements {
 
 CounterStatements BuildStatements(CounterVariant variant, const pqdb::Dialect& d) {
   const std::string where = WhereFor(variant, d);
-  const auto chosen = [&](const char* columns) {
+  const auto chosen = [&](const char* columns, bool limited) {
     return std::string("SELECT ") + columns + " FROM VoucherHistory WHERE " + where +
-           " ORDER BY iRdFlagSeed IS NOT NULL, AutoId" + d.Limit1();
+           " ORDER BY iRdFlagSeed IS NOT NULL, AutoId" + (limited ? d.Limit1() : "");
   };
   const std::string trimmed = "TRIM(cNumber)";
   const std::string numeric = d.IsNumeric(trimmed);
   // The key again beside the AutoId: in a table without a primary key another key's row
   // may hold the same AutoId, and must not be advanced with this one.
-  const std::string ofChosenRow = " WHERE AutoId = (" + chosen("AutoId") + ") AND " + where + " AND ";
+  const std::string ofChosenRow =
+      " WHERE AutoId = (" + chosen("AutoId", true) + ") AND " + where + " AND ";
   const std::string columns = NewRowColumns(variant);
   std::string marks = "?";
   for (const char c : columns)
     if (c == ',') marks += ", ?";
   CounterStatements s;
-  s.read = chosen("AutoId, cNumber");
+  s.read = chosen("AutoId, cNumber", d.engine() != pqdb::Engine::SQLite);
   s.advance = "UPDATE VoucherHistory SET cNumber = CAST(" + d.ToNumber(trimmed) +
               " + 1 AS TEXT)" + ofChosenRow + numeric + " RETURNING cNumber";
   s.raise = "UPDATE VoucherHistory SET cNumber = ?" + ofChosenRow + "CASE WHEN " + numeric +
@@ -345,7 +348,7 @@ Result NewKey(Connection& cn, CounterVariant variant, const CounterRule& rule,
     // another form (digits kept as a number by a numeric column of an account made
     // elsewhere) would have every later request make another first row and issue the
     // same number again.
-    if (cn.Query(key.sql.read, key.params).IsEOF()) return Result::Failed;
+    if (cn.QueryFirst(key.sql.read, key.params).IsEOF()) return Result::Failed;
   }
   *serial = start ? *start : givenNumber;
   return Result::Done;
@@ -466,7 +469,7 @@ SerialCounter::Outcome SerialCounter::Attempt(const std::string& keyValue, bool 
     if (written) {
       *serial = *written;
     } else {
-      pqdb::Recordset rs = cn->Query(key.sql.read, key.params);
+      pqdb::Recordset rs = cn->QueryFirst(key.sql.read, key.params);
 #ifdef PQ_TEST_HOOKS
       if (bSave) CallStepHook(CounterHookPoint::AfterRead);
 #endif

@@ -106,7 +106,12 @@ std::unique_ptr<Connection> Connection::OpenForWriting(const std::string& connec
 
 Recordset Connection::Query(std::string_view sql, const std::vector<Variant>& params) {
   CheckStatement(sql, params);
-  return Guarded(*impl_, [&] { return impl_->Query(sql, params); });
+  return Guarded(*impl_, [&] { return impl_->Query(sql, params, SIZE_MAX); });
+}
+
+Recordset Connection::QueryFirst(std::string_view sql, const std::vector<Variant>& params) {
+  CheckStatement(sql, params);
+  return Guarded(*impl_, [&] { return impl_->Query(sql, params, 1); });
 }
 
 std::int64_t Connection::Execute(std::string_view sql, const std::vector<Variant>& params) {

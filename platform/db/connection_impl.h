@@ -16,7 +16,9 @@ struct Connection::Impl {
   explicit Impl(Engine engine) : dialect(engine) {}
   virtual ~Impl() = default;
 
-  virtual Recordset Query(std::string_view sql, const std::vector<Variant>& params) = 0;
+  // Reads at most maxRows of the rows the statement returns.
+  virtual Recordset Query(std::string_view sql, const std::vector<Variant>& params,
+                          std::size_t maxRows) = 0;
   virtual std::int64_t Execute(std::string_view sql, const std::vector<Variant>& params) = 0;
   virtual void ExecuteScript(std::string_view script) = 0;
   virtual void Begin(TransactionIntent intent) = 0;

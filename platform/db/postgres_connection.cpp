@@ -145,7 +145,8 @@ class PostgresConnection final : public Connection::Impl {
     retired_.clear();
   }
 
-  Recordset Query(std::string_view sql, const std::vector<Variant>& params) override {
+  Recordset Query(std::string_view sql, const std::vector<Variant>& params,
+                  std::size_t maxRows) override {
     std::vector<std::vector<Variant>> rows;
     std::vector<std::string> names;
     RunStatement(sql, params, true, [&](Prepared& p) {
@@ -154,7 +155,7 @@ class PostgresConnection final : public Connection::Impl {
       bool got = p.st.execute(true);
       for (std::size_t i = 0; i < p.row.size(); ++i)
         names.push_back(p.row.get_properties(i).get_name());
-      while (got) {
+      while (got && rows.size() < maxRows) {
         rows.push_back(ReadRow(p.row));
         got = p.st.fetch();
       }
@@ -204,7 +205,7 @@ class PostgresConnection final : public Connection::Impl {
         " set_config('statement_timeout', (SELECT CASE WHEN CAST(setting AS INTEGER) > 0 AND"
         " CAST(setting AS INTEGER) < ? THEN setting ELSE ? END FROM pg_settings"
         " WHERE name = 'statement_timeout'), true)",
-        {Variant(timeoutMs), Variant(std::to_string(timeoutMs))});
+        {Variant(timeoutMs), Variant(std::to_string(timeoutMs))}, 1);
   }
 
   bool InTransaction() const override {

@@ -143,7 +143,8 @@ class SqliteConnection final : public Connection::Impl {
       Fail(sqlite3_extended_errcode(db_));
   }
 
-  Recordset Query(std::string_view sql, const std::vector<Variant>& params) override {
+  Recordset Query(std::string_view sql, const std::vector<Variant>& params,
+                  std::size_t maxRows) override {
     Statement st;
     Prepare(sql, params, &st);
     const int columns = sqlite3_column_count(st.get());
@@ -155,7 +156,7 @@ class SqliteConnection final : public Connection::Impl {
       dated.push_back(IsDateDeclared(sqlite3_column_decltype(st.get(), i)));
     }
     std::vector<std::vector<Variant>> rows;
-    for (;;) {
+    while (rows.size() < maxRows) {
       const int rc = sqlite3_step(st.get());
       if (rc == SQLITE_DONE) break;
       if (rc != SQLITE_ROW) Fail(rc);

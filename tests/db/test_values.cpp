@@ -147,6 +147,26 @@ TEST_P(Values, FieldsAreFoundWithoutRegardToCase) {
   }
 }
 
+// QueryFirst reads the first row of the ordered result and leaves the statement done
+// with: it runs again at once, and a transaction around it commits its write.
+TEST_P(Values, QueryFirstReadsTheFirstRowOnly) {
+  auto db = Open();
+  for (const int id : {2, 3, 1}) db->Execute("INSERT INTO rt (id) VALUES (?)", {Variant(id)});
+  db->BeginTrans(pqdb::TransactionIntent::Write);
+  for (int run = 0; run < 2; ++run) {
+    const auto first = db->QueryFirst("SELECT id FROM rt ORDER BY id DESC");
+    ASSERT_EQ(first.RecordCount(), 1);
+    EXPECT_EQ(first.Field("id").ToLong(), 3);
+  }
+  EXPECT_EQ(db->Execute("UPDATE rt SET id = 4 WHERE id = 3"), 1);
+  db->CommitTrans();
+  EXPECT_EQ(db->QueryFirst("SELECT id FROM rt ORDER BY id DESC").Field("id").ToLong(), 4);
+  const auto none = db->QueryFirst("SELECT id FROM rt WHERE id = 99");
+  EXPECT_TRUE(none.IsEOF());
+  EXPECT_EQ(none.FieldCount(), 1u);
+  EXPECT_THROW(db->QueryFirst("SELECT id FROM rt; SELECT 1"), DbError);
+}
+
 TEST_P(Values, MisuseOfStatementsIsAStatementError) {
   auto db = Open();
   const char* statements[] = {"SELECT id FROM rt WHERE id = ?",  // one parameter, none given
