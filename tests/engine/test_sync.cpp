@@ -245,6 +245,20 @@ TEST_P(SyncTest, ConditionThatIsNotOneConditionIsRefused) {
   EXPECT_EQ(Counter(), "30");
 }
 
+// The check reads a quoted name ("...") on PostgreSQL as its driver does when it looks
+// for parameters: a ':' inside one, or a quote there that would open a string to a
+// reader of '...' alone, changes nothing the server is sent. The condition runs as
+// written.
+TEST_P(SyncTest, ColonsInQuotedNamesReachTheServerAsWritten) {
+  if (engine() != pqdb::Engine::PostgreSQL) GTEST_SKIP() << "PostgreSQL only";
+  AddCodes({"AB0030"}, "a:x");
+  SetCounter("5");
+  EXPECT_TRUE(Sync("AB0001", "cKind IN (SELECT 'a' AS \"x:p1\")"));
+  EXPECT_EQ(Counter(), "5");
+  EXPECT_TRUE(Sync("AB0001", "cKind IN (SELECT c FROM (SELECT 1 AS \"it's\", 'a:x' AS c) AS t)"));
+  EXPECT_EQ(Counter(), "30");
+}
+
 // PostgreSQL joins 'a'<line break>'b' into one string and reads the second part in the
 // first one's mode: after E'...' a backslash there hides a quote, and the parenthesis
 // after it closes the condition's own. The check reads it so and refuses it; SQLite reads
