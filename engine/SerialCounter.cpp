@@ -103,9 +103,10 @@ struct CounterStatements {
   // The counter row among the rows of the key (SerialCounter.h): the bill type's own row
   // (iRdFlagSeed Null) before a receive/send row, then the oldest. The sort is over the
   // few rows of one key, which the index probe has found. Reads AutoId and cNumber; the
-  // key. Read by QueryFirst: on SQLite without LIMIT, whose sort would cost a temporary
-  // table made and dropped at every step (a quarter of a saving request's instructions,
-  // all of them while the writers' turn is held).
+  // key. Two rows are read (QueryFirst), the second for Undecided: on PostgreSQL with
+  // LIMIT 2, on SQLite without LIMIT, whose sort would cost a temporary table made and
+  // dropped at every step (a quarter of a saving request's instructions, all of them
+  // while the writers' turn is held).
   std::string read;
   // AdvanceInOneStatement without a given number: the key twice. With one: the number,
   // the key twice, the number again.
@@ -121,22 +122,23 @@ struct CounterStatements {
 
 CounterStatements BuildStatements(CounterVariant variant, const pqdb::Dialect& d) {
   const std::string where = WhereFor(variant, d);
-  const auto chosen = [&](const char* columns, bool limited) {
+  const auto chosen = [&](const char* columns, std::string_view limit) {
     return std::string("SELECT ") + columns + " FROM VoucherHistory WHERE " + where +
-           " ORDER BY iRdFlagSeed IS NOT NULL, AutoId" + (limited ? d.Limit1() : "");
+           " ORDER BY iRdFlagSeed IS NOT NULL, AutoId" + std::string(limit);
   };
   const std::string trimmed = "TRIM(cNumber)";
   const std::string numeric = d.IsNumeric(trimmed);
   // The key again beside the AutoId: in a table without a primary key another key's row
   // may hold the same AutoId, and must not be advanced with this one.
   const std::string ofChosenRow =
-      " WHERE AutoId = (" + chosen("AutoId", true) + ") AND " + where + " AND ";
+      " WHERE AutoId = (" + chosen("AutoId", d.Limit1()) + ") AND " + where + " AND ";
   const std::string columns = NewRowColumns(variant);
   std::string marks = "?";
   for (const char c : columns)
     if (c == ',') marks += ", ?";
   CounterStatements s;
-  s.read = chosen("AutoId, cNumber", d.engine() != pqdb::Engine::SQLite);
+  s.read = chosen("AutoId, cNumber, iRdFlagSeed",
+                  d.engine() == pqdb::Engine::SQLite ? "" : " LIMIT 2");
   s.advance = "UPDATE VoucherHistory SET cNumber = CAST(" + d.ToNumber(trimmed) +
               " + 1 AS TEXT)" + ofChosenRow + numeric + " RETURNING cNumber";
   s.raise = "UPDATE VoucherHistory SET cNumber = ?" + ofChosenRow + "CASE WHEN " + numeric +
@@ -269,7 +271,9 @@ std::optional<std::string> AdvanceInOneStatement(Connection& cn, const KeyFilter
   for (int i = 0; i < 2; ++i) params.insert(params.end(), key.params.begin(), key.params.end());
   if (given) params.emplace_back(givenNumber);
   pqdb::Recordset written = cn.Query(given ? key.sql.raise : key.sql.advance, params);
-  if (written.IsEOF()) return std::nullopt;
+  // More than one row: rows of the key that share the AutoId (Undecided), advanced
+  // together; the read that follows finds them and fails the step.
+  if (written.RecordCount() != 1) return std::nullopt;
   // A column of fixed width (char(n) in an account made elsewhere) gives the number back
   // padded with blanks, which must not go into the code.
   return std::string(pqtext::TrimBlanks(written.Field(0).ToTextOr()));
@@ -352,6 +356,23 @@ Result NewKey(Connection& cn, CounterVariant variant, const CounterRule& rule,
   }
   *serial = start ? *start : givenNumber;
   return Result::Done;
+}
+
+// Whether the first two rows of the read (if there are two) are alike in all the order
+// looks at: both the bill type's own or neither, and the same AutoId or none (a table
+// without a primary key, filled elsewhere). No row is then the counter, and the server
+// may hand out either first from one step to the next, each with a number of its own,
+// so that a step taking one could issue a number the other already gave.
+bool Undecided(pqdb::Recordset& rs) {
+  if (rs.IsEOF()) return false;
+  const pqcom::Variant flag = rs.Field("iRdFlagSeed");
+  const pqcom::Variant id = rs.Field("AutoId");
+  rs.MoveNext();
+  const bool alike = !rs.IsEOF() && rs.Field("iRdFlagSeed").IsNull() == flag.IsNull() &&
+                     rs.Field("AutoId").IsNull() == id.IsNull() &&
+                     rs.Field("AutoId").ToTextOr() == id.ToTextOr();
+  rs.MoveFirst();
+  return alike;
 }
 
 // The chosen row's stored number, read by the engine: a preview shows the next one, a
@@ -469,12 +490,14 @@ SerialCounter::Outcome SerialCounter::Attempt(const std::string& keyValue, bool 
     if (written) {
       *serial = *written;
     } else {
-      pqdb::Recordset rs = cn->QueryFirst(key.sql.read, key.params);
+      pqdb::Recordset rs = cn->QueryFirst(key.sql.read, key.params, 2);
 #ifdef PQ_TEST_HOOKS
       if (bSave) CallStepHook(CounterHookPoint::AfterRead);
 #endif
       Result result = Result::Failed;
-      if (!rs.IsEOF()) {
+      if (Undecided(rs)) {
+        result = Result::Failed;
+      } else if (!rs.IsEOF()) {
         result = Advance(*cn, key, rs.Field("AutoId"), rs.Field("cNumber"), bSave, givenNumber,
                          serial);
       } else {

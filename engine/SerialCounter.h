@@ -14,7 +14,9 @@
 // and on both engines, so a step advances exactly one row and a preview shows its next
 // number: by its AutoId together with its key, since a table without a primary key may
 // give another key's row the same AutoId; a row without AutoId (such a table's column
-// may have no default) by its key alone.
+// may have no default) by its key alone. Two rows of one key that the order cannot tell
+// apart (both the bill type's own or neither, with the same AutoId or none) leave no
+// counter: the step fails rather than take either.
 //
 // Contract of a saving step:
 //  - the number it returns is stored: it is returned only after the write (and, in a

@@ -109,9 +109,10 @@ Recordset Connection::Query(std::string_view sql, const std::vector<Variant>& pa
   return Guarded(*impl_, [&] { return impl_->Query(sql, params, SIZE_MAX); });
 }
 
-Recordset Connection::QueryFirst(std::string_view sql, const std::vector<Variant>& params) {
+Recordset Connection::QueryFirst(std::string_view sql, const std::vector<Variant>& params,
+                                 std::size_t rows) {
   CheckStatement(sql, params);
-  return Guarded(*impl_, [&] { return impl_->Query(sql, params, 1); });
+  return Guarded(*impl_, [&] { return impl_->Query(sql, params, rows); });
 }
 
 std::int64_t Connection::Execute(std::string_view sql, const std::vector<Variant>& params) {

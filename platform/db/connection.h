@@ -115,10 +115,11 @@ class Connection {
   // after a ";" is refused (Kind::Statement), as is a count of values that differs from
   // the statement's "?", and a text value holding a NUL character.
   Recordset Query(std::string_view sql, const std::vector<Variant>& params = {});
-  // The same, reading the first row the statement returns and no other: for an ordered
-  // choice among rows where SQLite would sort a LIMIT in a temporary table it builds and
-  // drops at every run, but sorts the rows of a plain ORDER BY in memory.
-  Recordset QueryFirst(std::string_view sql, const std::vector<Variant>& params = {});
+  // The same, reading the first `rows` rows the statement returns and no others: for an
+  // ordered choice among rows where SQLite would sort a LIMIT in a temporary table it
+  // builds and drops at every run, but sorts the rows of a plain ORDER BY in memory.
+  Recordset QueryFirst(std::string_view sql, const std::vector<Variant>& params = {},
+                       std::size_t rows = 1);
   // Runs a statement that returns no rows; the result is the number of rows it changed.
   std::int64_t Execute(std::string_view sql, const std::vector<Variant>& params = {});
 

@@ -204,6 +204,19 @@ TEST_P(CounterChoice, TableWithoutPrimaryKey) {
     EXPECT_EQ(counter.Step("", true, "40", withOutMTS), "40");
     EXPECT_EQ(counter.Step("", true, {}, withOutMTS), "41");
     EXPECT_EQ(Numbers(), std::vector<std::string>{"41"});
+
+    // Two rows of the key that the order cannot tell apart, with numbers of their own:
+    // the server may list either first from one step to the next, so no code is issued.
+    for (const char* autoId : {"NULL", "7"}) {
+      SCOPED_TRACE(std::string("AutoId ") + autoId);
+      Open()->Execute("DELETE FROM VoucherHistory");
+      for (const char* number : {"5", "9"})
+        Open()->Execute(std::string("INSERT INTO VoucherHistory (AutoId, CardNumber, cNumber) "
+                                    "VALUES (") + autoId + ", '01', '" + number + "')");
+      EXPECT_EQ(counter.Step("", true, {}, withOutMTS), std::nullopt);
+      EXPECT_EQ(counter.Step("", true, {}, withOutMTS), std::nullopt);
+      EXPECT_EQ(counter.Step("", false, {}, withOutMTS), std::nullopt);
+    }
   }
 }
 
