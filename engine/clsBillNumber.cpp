@@ -3,6 +3,7 @@
 // to every bill type that uses the kind.
 #include "engine/clsBillNumber.h"
 
+#include <cmath>
 #include <ctime>
 #include <exception>
 #include <limits>
@@ -13,6 +14,7 @@
 #include "engine/ModError.h"
 #include "engine/ModGolbal.h"
 #include "platform/db/connection.h"
+#include "platform/text/blanks.h"
 
 using pqcom::Variant;
 
@@ -131,13 +133,35 @@ bool clsBillNumber::CheckLoaded() const {
 
 namespace {
 
-// StartNumber from the column iStartNumber. A whole number of 64 bits, which an account
-// made elsewhere may hold beyond 32, is taken as it stands: read as 0 it would start
-// every new counter key below the codes such a start is set to stay clear of. Anything
-// else as NullToLng reads it (Null gives "0").
+// StartNumber from the column iStartNumber, as NullToLng reads it (Null and a text that
+// is no number give "0"), except a number beyond 32 bits, which an account made elsewhere
+// may hold in a 64-bit, decimal, floating-point or text column: read as 0 it would start
+// every new counter key below the codes such a start is set to stay clear of. A whole
+// number known exactly is taken as it stands; any other (a fraction, a floating-point
+// number beyond 2^53, a text that is no counter number) as its text, which the counter
+// cannot start from, so that new keys fail rather than start anywhere but where set.
 std::string StartNumberText(const Variant& value) {
-  if (value.Deref().type() == pqcom::VarType::I8) return value.ToText();
-  return std::to_string(NullToLng(value));
+  const Variant& v = value.Deref();
+  if (v.type() == pqcom::VarType::I8) return v.ToText();
+  try {
+    return std::to_string(v.ToLong());
+  } catch (const pqcom::ComError& e) {
+    if (e.number() != pqcom::err::kOverflow) return "0";
+  } catch (...) {
+    return "0";
+  }
+  if (v.type() == pqcom::VarType::String) {
+    const std::string text(pqtext::TrimBlanks(*v.GetString()));
+    const std::optional<std::string> number = ReadCounterNumber(text);
+    if (!number) return text;
+    const auto significant = number->find_first_not_of('0');
+    return significant == std::string::npos ? "0" : number->substr(significant);
+  }
+  constexpr double kExact = 9007199254740992.0;  // 2^53: every whole double up to it is exact
+  const double d = v.ToDouble();
+  if (std::nearbyint(d) == d && std::fabs(d) <= kExact)
+    return std::to_string(static_cast<long long>(d));
+  return v.ToText();
 }
 
 }  // namespace
