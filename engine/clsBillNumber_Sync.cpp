@@ -98,7 +98,9 @@ bool clsBillNumber::DataSynchronizationA(const std::string& sTableName,
       if (!strWhere.empty()) conn->RestrictForHostSql(ScanTimeoutMs());
 
       const std::string table = d.QuoteIdentifier(sTableName);
-      const std::string field = d.QuoteIdentifier(sFieldName);
+      // The codes as text: a host may keep codes of digits alone in a number column,
+      // whose values PostgreSQL's text functions would not take.
+      const std::string field = "CAST(" + d.QuoteIdentifier(sFieldName) + " AS TEXT)";
       // Codes of the total length have their serial from prefixLen + 1 on. The positions
       // are the engine's own numbers, written into the text because the dialect may
       // repeat an expression it is given, and a "?" there would lose its place.

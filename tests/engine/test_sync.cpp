@@ -199,6 +199,24 @@ TEST_P(SyncTest, ShortVoucherCodeTakesTheFirstMaximum) {
   EXPECT_EQ(Counter(), "123");
 }
 
+// Codes made of digits alone (a date or constant prefix of digits) may be kept in a
+// number column of the host's table; they are read by their digits on both engines, as
+// the codes of a text column are.
+TEST_P(SyncTest, CodesInANumberColumnAreReadByTheirDigits) {
+  bill->Prefix1Rule = "12";
+  for (const char* type : {"INTEGER", "BIGINT", "NUMERIC(12,0)"}) {
+    SCOPED_TRACE(type);
+    auto db = Open();
+    db->Execute("DROP TABLE SyncBill");
+    db->Execute(std::string("CREATE TABLE SyncBill (cCode ") + type + ")");
+    db->Execute("INSERT INTO SyncBill (cCode) VALUES (120012), (120057), (1200999), (13005)");
+    db->Execute("DELETE FROM VoucherHistory");
+    SetCounter("41");
+    EXPECT_TRUE(Sync("120001"));
+    EXPECT_EQ(Counter(), "57");
+  }
+}
+
 TEST_P(SyncTest, HostConditionIsOneFurtherCondition) {
   AddCodes({"AB0030"}, "a");
   AddCodes({"AB0040", "AB99999", "ABxyzw"}, "b");
