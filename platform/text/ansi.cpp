@@ -11,12 +11,16 @@ namespace pqtext {
 
 namespace {
 
-// The iconv name of the configured code page: a bare number n means "CPn".
+// The iconv name of the configured code page: a bare number n means "CPn", except for the
+// numbers iconv knows by another name only. Unknown to it, 65001 would measure every text
+// as no length at all, so that no value was fitted to its slot.
 std::string CodePageName() {
   const char* setting = std::getenv("PQ_ANSI_CODEPAGE");
   std::string name = setting && *setting ? setting : "936";
-  if (name.find_first_not_of("0123456789") == std::string::npos) name = "CP" + name;
-  return name;
+  if (name.find_first_not_of("0123456789") != std::string::npos) return name;
+  if (name == "65001") return "UTF-8";
+  if (name == "54936") return "GB18030";
+  return "CP" + name;
 }
 
 // One converter per thread, opened again only when the code page setting changes.

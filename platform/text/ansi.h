@@ -1,6 +1,7 @@
 // Byte lengths in the system's ANSI code page. The code page is a platform setting:
-// the environment variable PQ_ANSI_CODEPAGE (a number such as 936, or an iconv name),
-// default 936, so a Chinese character counts 2 bytes.
+// the environment variable PQ_ANSI_CODEPAGE (a code page number such as 936, 65001 for
+// UTF-8 or 54936 for GB18030, or an iconv name), default 936, so a Chinese character
+// counts 2 bytes.
 #pragma once
 #include <cstddef>
 #include <cstdint>
