@@ -4,10 +4,13 @@
 #include <array>
 #include <chrono>
 #include <initializer_list>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -108,6 +111,12 @@ struct CounterStatements {
   // dropped at every step (a quarter of a saving request's instructions, all of them
   // while the writers' turn is held).
   std::string read;
+  // On PostgreSQL, the statement for a key of one row (AdvanceInOneStatement): every row
+  // of the key advanced in one scan of its index, the number written returned, and the
+  // statement failed, so that nothing is written, when the key holds more than one row or
+  // a number the step must not advance. The key once. Empty on SQLite, which has no
+  // statement that changes rows inside a query.
+  std::string advanceAlone;
   // AdvanceInOneStatement without a given number: the key twice. With one: the number,
   // the key twice, the number again.
   std::string advance;
@@ -137,6 +146,15 @@ CounterStatements BuildStatements(CounterVariant variant, const pqdb::Dialect& d
   for (const char c : columns)
     if (c == ',') marks += ", ?";
   CounterStatements s;
+  if (d.engine() == pqdb::Engine::PostgreSQL) {
+    // A number only the engine's reading takes (or none) is not advanced here: its text
+    // made into one no number can be fails the statement, with a message that says so.
+    s.advanceAlone = "WITH advanced AS (UPDATE VoucherHistory SET cNumber = CASE WHEN " +
+                     numeric + " THEN CAST(" + d.ToNumber(trimmed) +
+                     " + 1 AS TEXT) ELSE CAST(CAST(coalesce(CAST(cNumber AS TEXT), 'Null') || "
+                     "' is no counter number' AS BIGINT) AS TEXT) END WHERE " +
+                     where + " RETURNING cNumber) SELECT (SELECT cNumber FROM advanced)";
+  }
   s.read = chosen("AutoId, cNumber, iRdFlagSeed",
                   d.engine() == pqdb::Engine::SQLite ? "" : " LIMIT 2");
   s.advance = "UPDATE VoucherHistory SET cNumber = CAST(" + d.ToNumber(trimmed) +
@@ -257,14 +275,79 @@ constexpr bool PauseRequested() { return false; }
 // How a part of an attempt ended.
 enum class Result { Done, Lost, Failed };
 
+// A step's key among every account's: its connection string and NewKeyLockName.
+struct StepKey {
+  const std::string& connect;
+  CounterVariant variant;
+  const CounterRule& rule;
+  const std::string& value;
+  std::string Name() const { return connect + '\x1e' + NewKeyLockName(variant, rule, value); }
+};
+
+// Keys whose steps the statement for a key of one row did not serve: the key held several
+// rows, its row a number that statement does not advance, or the account's table refused
+// it. Their steps take the statement that chooses among the key's rows straight away, so
+// that such a key costs one failed statement per process rather than one per step. A hint
+// alone: either statement issues the right number. Bounded; when full it starts again.
+class KeysOfChoice {
+ public:
+  bool Has(const StepKey& key) const {
+    if (!any_.load(std::memory_order_acquire)) return false;
+    const std::string name = key.Name();
+    const std::lock_guard<std::mutex> hold(mutex_);
+    return names_.count(name) != 0;
+  }
+  void Add(const StepKey& key) {
+    std::string name = key.Name();
+    const std::lock_guard<std::mutex> hold(mutex_);
+    if (names_.size() >= kMostKeys) names_.clear();
+    names_.insert(std::move(name));
+    any_.store(true, std::memory_order_release);
+  }
+
+ private:
+  static constexpr std::size_t kMostKeys = 4096;
+  mutable std::mutex mutex_;
+  std::unordered_set<std::string> names_;
+  std::atomic<bool> any_{false};
+};
+
+KeysOfChoice& keysOfChoice() {
+  static KeysOfChoice keys;
+  return keys;
+}
+
 // The saving step's one statement for an existing row: advances the chosen row's number,
 // or raises it to the given number when it is below, and returns the number written;
 // nothing when no row changed (no row, a number only the engine's reading takes, such as
 // "41.0", or a row at or above the given number). The row is locked only for the
 // statement; a concurrent one waits and then works on the number this one wrote.
+// inTransaction tells whether the step runs in a transaction of its own, which a failed
+// statement would end.
 std::optional<std::string> AdvanceInOneStatement(Connection& cn, const KeyFilter& key,
-                                                 const std::string& givenNumber) {
+                                                 const std::string& givenNumber,
+                                                 const StepKey& stepKey, bool inTransaction) {
   const bool given = !givenNumber.empty();
+  // Nearly every key holds one row: then it is the counter, and one scan of the key's
+  // index finds and advances it, where choosing among the rows costs a second lookup.
+  if (!given && !inTransaction && !key.sql.advanceAlone.empty() &&
+      !keysOfChoice().Has(stepKey)) {
+    try {
+      pqdb::Recordset written = cn.Query(key.sql.advanceAlone, key.params);
+      const Variant number = written.IsEOF() ? Variant() : written.Field(0);
+      // No row: a new key, which the read that follows finds.
+      if (number.IsNull()) return std::nullopt;
+      // A column of fixed width (char(n) in an account made elsewhere) gives the number
+      // back padded with blanks, which must not go into the code.
+      return std::string(pqtext::TrimBlanks(number.ToTextOr()));
+    } catch (const pqdb::DbError& e) {
+      // A lost session or a lock not had in time would fail the other statement alike.
+      if (e.kind() == pqdb::DbError::Kind::Connection ||
+          e.kind() == pqdb::DbError::Kind::LockTimeout)
+        throw;
+      keysOfChoice().Add(stepKey);
+    }
+  }
   std::vector<Variant> params;
   params.reserve(2 * key.params.size() + (given ? 2 : 0));
   if (given) params.emplace_back(givenNumber);
@@ -274,8 +357,6 @@ std::optional<std::string> AdvanceInOneStatement(Connection& cn, const KeyFilter
   // More than one row: rows of the key that share the AutoId (Undecided), advanced
   // together; the read that follows finds them and fails the step.
   if (written.RecordCount() != 1) return std::nullopt;
-  // A column of fixed width (char(n) in an account made elsewhere) gives the number back
-  // padded with blanks, which must not go into the code.
   return std::string(pqtext::TrimBlanks(written.Field(0).ToTextOr()));
 }
 
@@ -486,7 +567,9 @@ SerialCounter::Outcome SerialCounter::Attempt(const std::string& keyValue, bool 
     const KeyFilter key{StatementsFor(variant_, d.engine()),
                         KeyParams(variant_, rule_, keyValue)};
     std::optional<std::string> written;
-    if (bSave && !lockedRead) written = AdvanceInOneStatement(*cn, key, givenNumber);
+    if (bSave && !lockedRead)
+      written = AdvanceInOneStatement(*cn, key, givenNumber,
+                                      StepKey{connect_, variant_, rule_, keyValue}, begun);
     if (written) {
       *serial = *written;
     } else {

@@ -32,6 +32,12 @@
 //      transaction of its own, as atomic as a locked read and its write, in one round
 //      trip. Only when it changes no row does the step read the row (no row: a new key;
 //      a number only the engine reads, such as "41.0") and write by compare-and-set.
+//      On PostgreSQL, outside a transaction of the step's own, a key of one row (nearly
+//      every key) is first given a statement that advances every row of the key in one
+//      scan and fails, writing nothing, when the key holds several rows or a number it
+//      must not advance; the step then takes the UPDATE that chooses, at once for that
+//      key from then on in the process (a hint only: both statements advance the same
+//      row of a key of one row).
 //    A new key's first row is inserted only where a check under a lock that needs no
 //    index finds no row of the key, so that an account without the counter's unique keys
 //    gets one row per key as well: on SQLite the database's write lock (the insert is

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/clsBillComponent.h"
@@ -219,6 +220,49 @@ TEST_P(CounterChoice, TableWithoutPrimaryKey) {
     }
   }
 }
+
+#ifdef PQ_TEST_HOOKS
+std::vector<std::string>& CounterStatements() {
+  static std::vector<std::string> seen;
+  return seen;
+}
+
+void RecordCounterStatement(std::string_view sql, const std::vector<Variant>&) {
+  for (const std::string_view start : {"WITH", "UPDATE VoucherHistory"})
+    if (sql.substr(0, start.size()) == start) CounterStatements().emplace_back(start);
+}
+
+// On PostgreSQL a key of one row is advanced by one scan of its index; the statement that
+// does so fails, writing nothing, on a key of several rows, which then costs that failure
+// once per process and afterwards goes straight to the statement that chooses the row.
+TEST_P(CounterChoice, KeyOfSeveralRowsCostsOneFailedStatementPerProcess) {
+  if (engine() != pqdb::Engine::PostgreSQL) GTEST_SKIP() << "one statement on PostgreSQL only";
+  Store({"", true, false,
+         {{"01", nullptr, "cDept", "K901", "1"},
+          {"01", "3", "cDept", "K902", "900"},
+          {"01", nullptr, "cDept", "K902", "1"}},
+         0, ""});
+  const SerialCounter counter(connectString(), CounterRule{"01", false, 3, "cDept", "", "1"});
+  const std::vector<std::string> alone{"WITH"}, failed{"WITH", "UPDATE VoucherHistory"},
+      chosen{"UPDATE VoucherHistory"};
+  struct Step {
+    const char* key;
+    const char* number;
+    std::vector<std::string> statements;
+  };
+  const Step steps[] = {{"K901", "2", alone},  {"K901", "3", alone},  {"K902", "2", failed},
+                        {"K902", "3", chosen}, {"K902", "4", chosen}, {"K901", "4", alone}};
+  const pqdb::StatementObserver before = pqdb::SetStatementObserverForTesting(&RecordCounterStatement);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.key);
+    CounterStatements().clear();
+    EXPECT_EQ(counter.Step(step.key, true, {}, false), step.number);
+    EXPECT_EQ(CounterStatements(), step.statements);
+  }
+  pqdb::SetStatementObserverForTesting(before);
+  EXPECT_EQ(Numbers(), (std::vector<std::string>{"4", "900", "4"}));
+}
+#endif
 
 PQ_INSTANTIATE_FOR_ENGINES(CounterChoice);
 
