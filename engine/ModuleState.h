@@ -6,6 +6,9 @@
 // a rule or a document; each is safe for any number of threads:
 //  - the pool of idle database sessions (platform/db/pool.h): a session costs a server
 //    process or a file open, so threads and objects reuse one another's; locked.
+//  - the counter keys of several rows (engine/SerialCounter.cpp): keys the counter
+//    step's statement for a key of one row did not serve, so that each costs that
+//    statement's failure once per process rather than at every step; a hint, locked.
 //  - the seam to the rule editor (engine/RuleEditorHost.h): filled while the library
 //    loads, before any thread uses the engine, and only read afterwards.
 //  - the component runtime's loaded libraries and its object and lock counts
