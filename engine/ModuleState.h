@@ -8,7 +8,8 @@
 //    process or a file open, so threads and objects reuse one another's; locked.
 //  - the counter keys of several rows (engine/SerialCounter.cpp): keys the counter
 //    step's statement for a key of one row did not serve, so that each costs that
-//    statement's failure once per process rather than at every step; a hint, locked.
+//    statement's failure once per process rather than at every step; a hint, locked,
+//    that holds their connection strings and key values (from documents) alone.
 //  - the seam to the rule editor (engine/RuleEditorHost.h): filled while the library
 //    loads, before any thread uses the engine, and only read afterwards.
 //  - the component runtime's loaded libraries and its object and lock counts
