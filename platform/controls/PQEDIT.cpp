@@ -34,9 +34,9 @@ class PQEDIT::FocusWatch : public QObject {
 };
 
 // What the user may do to the text: typing (pasting is typing) may not take it past the
-// maximum length nor bring in an excluded character; deleting is always allowed, also
-// from a text longer than the limit. A text set from code is taken whole, and lowering
-// the limit keeps the text.
+// maximum length nor bring in an excluded or a control character; deleting is always
+// allowed, also from a text longer than the limit. A text set from code is taken whole,
+// and lowering the limit keeps the text.
 //
 // Qt asks after each edit whether the new text stands; the text before the edit is the
 // one this validator last let stand (or code set).
@@ -54,7 +54,7 @@ class PQEDIT::EditFilter : public QValidator {
     qsizetype tail = 0;
     while (tail < shorter - head && input[input.size() - 1 - tail] == before[before.size() - 1 - tail]) ++tail;
     for (QChar c : QStringView(input).mid(head, input.size() - head - tail)) {
-      if (edit_->excluded_.contains(c)) return Invalid;
+      if (edit_->excluded_.contains(c) || c.category() == QChar::Other_Control) return Invalid;
     }
     // A text that does not grow may stay over the limit it was already over.
     const std::int32_t max = edit_->MaxLength();

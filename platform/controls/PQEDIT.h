@@ -8,7 +8,9 @@
 // pastes, never what the user deletes: Backspace and Delete work on a text longer than
 // the limit. A text set from code is taken whole, and lowering the limit keeps the text.
 // ExcludedChars are characters the user cannot type or paste into the box (an edit that
-// brings one in is refused whole); a text set from code keeps them.
+// brings one in is refused whole); a text set from code keeps them. Control characters (a
+// line break, a tab) are refused so in every box: the box holds one line, and a line break
+// pasted with a rule's constant text would go into every code made from the rule.
 #pragma once
 #include <cstdint>
 #include <functional>

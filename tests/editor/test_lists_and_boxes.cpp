@@ -171,6 +171,13 @@ INSTANTIATE_TEST_SUITE_P(
         BoxCase{"PastingPastTheLimit", "12", 4, Paste("345"), "12"},
         BoxCase{"ExcludedCharactersTyped", "", 0, Keys("a<b>c'd\"e|f&g"), "abcdefg"},
         BoxCase{"ExcludedCharacterPasted", "ab", 0, Paste("x&y"), "ab"},
+        // A one-line box: a line break, a tab or another control character pasted with a
+        // text refuses the paste.
+        BoxCase{"LineBreakPasted", "ab", 0, Paste("A\n"), "ab"},
+        BoxCase{"CarriageReturnPasted", "ab", 0, Paste("x\r\ny"), "ab"},
+        BoxCase{"TabPasted", "", 0, Paste("\t5"), ""},
+        BoxCase{"ControlCharacterPasted", "ab", 0, Paste("\x01"), "ab"},
+        BoxCase{"StoredLineBreakStays", "A\nB", 0, Keys("C"), "A\nBC"},
         BoxCase{"StoredTextKeepsThem", "A&B", 0, Keys("C"), "A&BC"}),
     [](const auto& p) { return std::string(p.param.name); });
 
