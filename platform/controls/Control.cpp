@@ -1,7 +1,9 @@
 #include "platform/controls/Control.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QPalette>
+#include <QShortcutEvent>
 
 #include "platform/com/error.h"
 #include "platform/controls/Form.h"
@@ -71,6 +73,28 @@ void Control::RunUserEvent(const std::function<void()>& handler) {
     SystemMessageBox(e.what(), 16, QCoreApplication::applicationName().toStdString());
   }
 }
+
+namespace {
+
+// The widget grabs its access key anew with each caption it is given; the shortcut that
+// reaches it is the one it holds now.
+class AccessKeyOnce : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Shortcut) {
+      if (auto* w = qobject_cast<QWidget*>(watched))
+        w->setShortcutAutoRepeat(static_cast<QShortcutEvent*>(e)->shortcutId(), false);
+    }
+    return QObject::eventFilter(watched, e);
+  }
+};
+
+}  // namespace
+
+void Control::AccessKeyActsOnce(QWidget* button) { button->installEventFilter(new AccessKeyOnce(button)); }
 
 QColor Control::ToQColor(std::uint32_t oleColor) {
   if (oleColor & 0x80000000u) {

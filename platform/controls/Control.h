@@ -76,6 +76,12 @@ class Control {
   // Runs an event handler for a change the user made (see the header comment).
   static void RunUserEvent(const std::function<void()>& handler);
 
+  // Makes the access key of a button's caption ("&A" with Alt) act once however long it is
+  // held, as the space bar on a focused button does: its repeats would click again what
+  // the first press has just changed (a check box would flip back and forth). The key
+  // stops repeating from its first press on, under every caption the button takes.
+  static void AccessKeyActsOnce(QWidget* button);
+
   // The widget's palette colour for an OLE colour.
   static QColor ToQColor(std::uint32_t oleColor);
   static std::uint32_t FromQColor(const QColor& color);

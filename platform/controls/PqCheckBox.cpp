@@ -11,6 +11,7 @@ PqCheckBox::PqCheckBox(Control* container, const std::string& caption)
     : Control("PqCheckBox", container,
               new QCheckBox(QString::fromStdString(caption), container ? container->ClientWidget() : nullptr)) {
   QObject::connect(checkBox(), &QCheckBox::toggled, checkBox(), [this](bool) { RunUserEvent(Click); });
+  AccessKeyActsOnce(checkBox());
 }
 
 QCheckBox* PqCheckBox::checkBox() const { return static_cast<QCheckBox*>(widget()); }

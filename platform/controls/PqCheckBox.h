@@ -1,5 +1,6 @@
 // PqCheckBox: Value 0 (off) or 1 (on). Setting Value to another value raises Click
-// before it returns; so does a click by the user.
+// before it returns; so does a click by the user. The access key of the caption, held
+// down, clicks once.
 #pragma once
 #include <cstdint>
 #include <functional>

@@ -34,6 +34,7 @@ PqCommandButton::PqCommandButton(Control* container, const std::string& caption)
               new QPushButton(QString::fromStdString(caption), container ? container->ClientWidget() : nullptr)) {
   button()->setAutoDefault(false);
   button()->installEventFilter(new EnterKey(button()));
+  AccessKeyActsOnce(button());
   QObject::connect(button(), &QPushButton::clicked, button(), [this] { RunUserEvent(Click); });
 }
 

@@ -1,7 +1,7 @@
 // PqCommandButton: a push button; Click when pressed: by the mouse, by the space bar, and
 // by Enter while the button has the focus (as the system's buttons take it), whichever
-// button is the dialog's default. Held down, Enter presses once: its repeats press
-// nothing.
+// button is the dialog's default. Held down, Enter or the caption's access key presses
+// once: its repeats press nothing.
 #pragma once
 #include <functional>
 #include <string>

@@ -3,6 +3,7 @@
 // keys only select, the toolbar's keys, the Tab order, the access keys and Esc in the
 // message boxes.
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QApplication>
 #include <QDialog>
 #include <QGroupBox>
@@ -488,6 +489,44 @@ TEST_F(Keyboard, F5RedrawsThePreviewAndEachTooltipNamesItsKey) {
 }
 
 // ---- Tab order and access keys ----
+
+// An access key held down acts once, as the space bar held on a focused button does: its
+// repeats flipped a check box back and forth (fully manual numbering on, off, on ..., each
+// flip emptying the prefix slots) and pressed a button again and again.
+TEST_F(Keyboard, AHeldAccessKeyActsOnce) {
+  Show();
+  EditPurchaseOrder();
+  ASSERT_EQ(w->chkRepeatRedo.Value(), 1);
+  QWidget* focus = w->txtStart.widget();
+  focus->setFocus();
+  struct Held {
+    Qt::Key key;
+    QAbstractButton* button;
+  };
+  for (const Held& h : {Held{Qt::Key_A, w->chkAllowHand.checkBox()}, Held{Qt::Key_T, w->chkRepeatRedo.checkBox()},
+                        Held{Qt::Key_H, w->cmdHelp.button()}}) {
+    SCOPED_TRACE(h.button->text().toStdString());
+    int clicks = 0;
+    const QMetaObject::Connection counting = QObject::connect(h.button, &QAbstractButton::clicked, [&] { ++clicks; });
+    QWidget* at = QApplication::focusWidget();
+    QTest::simulateEvent(at, true, h.key, Qt::AltModifier, QString(), false);
+    // The access key's click follows its press as the button is drawn pressed a moment.
+    QTRY_COMPARE(clicks, 1);
+    for (int i = 0; i < 3; ++i) {
+      QTest::simulateEvent(QApplication::focusWidget(), true, h.key, Qt::AltModifier, QString(), true);
+      EXPECT_FALSE(h.button->isDown()) << "a repeat pressed the button again";
+    }
+    QTest::simulateEvent(QApplication::focusWidget(), false, h.key, Qt::AltModifier, QString(), false);
+    QApplication::processEvents();
+    EXPECT_EQ(clicks, 1);
+    QObject::disconnect(counting);
+  }
+  EXPECT_EQ(w->chkAllowHand.Value(), 0) << "fully manual numbering on once, then off once by the re-fetch";
+  EXPECT_EQ(w->chkRepeatRedo.Value(), 1);
+  // Pressed anew, the key acts again.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+  QTRY_COMPARE(w->chkAllowHand.Value(), 1);
+}
 
 TEST_F(Keyboard, TabFollowsTheLayoutOnEachTabAndPassesOverWhatOnlyShows) {
   Show();
