@@ -37,6 +37,8 @@ class Form::Window : public QDialog {
     }
     if (e->key() == Qt::Key_F1) {
       e->accept();
+      // Held down, F1 opens the help once: a repeat would open another viewer.
+      if (e->isAutoRepeat()) return;
       if (!ShowHelp(AppHelpFile(), form_->HelpContextID())) RunUserEvent(form_->HelpFileMissing);
       return;
     }

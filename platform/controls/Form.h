@@ -9,7 +9,8 @@
 // press: the repeats of a held Enter press nothing.
 //
 // Help. F1 in the window opens the library's help file (Help.h) at the form's help
-// context; when that file does not exist, HelpFileMissing is raised instead.
+// context; when that file does not exist, HelpFileMissing is raised instead. Held down,
+// F1 does so once.
 #pragma once
 #include <cstdint>
 #include <functional>

@@ -418,9 +418,14 @@ TEST(Form, EveryCloseAsksQueryUnloadAndF1OpensTheHelp) {
   form.SetHelpContextID(42);
   int missing = 0;
   form.HelpFileMissing = [&] { ++missing; };
-  QTest::keyClick(form.dialog(), Qt::Key_F1);
+  // Held down, F1 opens the help once: each repeat opened another viewer.
+  auto heldF1 = [&] {
+    QTest::keyClick(form.dialog(), Qt::Key_F1);
+    for (int i = 0; i < 2; ++i) QTest::simulateEvent(form.dialog(), true, Qt::Key_F1, Qt::NoModifier, QString(), true);
+  };
+  heldF1();
   std::remove(help.c_str());
-  QTest::keyClick(form.dialog(), Qt::Key_F1);
+  heldF1();
   unsetenv("PQ_HELP_LOG");
   std::ifstream in(log);
   std::string line, more;
