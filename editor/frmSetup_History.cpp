@@ -87,12 +87,18 @@ void frmSetup::lvwNumber_ItemClick(pqui::ListItem& Item) {
 
   Step([&] { seed->Loaded().txtSeed.SetText(Item.SubItems(kNumberColumn)); });
   Step([&] { seed->Loaded().txtSeed.SetMaxLength(CounterSerialLength(strConnect, Item.Tag())); });
+  std::optional<std::string> shown;
+  Step([&] { shown = seed->Loaded().txtSeed.Text(); });
   Step([&] { seed->ShowModal(); });
   if (!seed->bOK || !seed->window()) return;
 
   std::optional<std::string> number;
   Step([&] { number = seed->window()->txtSeed.Text(); });
-  if (!number) return;
+  // Confirmed as shown (Enter pressed again after the Enter that opened the row): nothing
+  // was corrected, and nothing is written. The number shown is the one the list read;
+  // requests may have moved the counter on since, and writing it back would take the
+  // counter back to numbers already issued.
+  if (!number || number == shown) return;
   Step([&] { Item.SetSubItems(kNumberColumn, *number); });
   Step([&] {
     // The row is named by its identity alone; the tag holds it as the list read it.

@@ -276,6 +276,28 @@ TEST_F(Keyboard, AHeldEnterOnAHistoryRowOpensItOnceAndStoresNothing) {
   EXPECT_EQ(row.SubItems(4), "8");
 }
 
+// Enter pressed twice, to open a row and again, confirms its number as shown: nothing was
+// corrected and nothing is written. The list read the number before requests moved the
+// counter on; written back, it took the counter back to numbers already issued.
+TEST_F(Keyboard, EnterTwiceOnAHistoryRowWritesNothingBack) {
+  QTreeWidget* list = ListSalesOrderCounters("('17', NULL, 'dDate', '年月', '202602', '8')");
+  ListItem& row = w->lvwNumber.ListItems(2);
+  ASSERT_EQ(row.SubItems(3), "202602");
+  list->setFocus();
+  list->setCurrentItem(&row);
+  Open()->Execute("UPDATE VoucherHistory SET cNumber = '50' WHERE cSeed = '202602'");
+
+  bool confirmed = false;
+  editortest::WhenSeedShows([&](frmSeedWindow& seed) {
+    QTest::keyClick(seed.txtSeed.widget(), Qt::Key_Return);
+    confirmed = !seed.dialog()->isVisible() && Module().seedDialog->bOK;
+  });
+  QTest::keyClick(list, Qt::Key_Return);
+  EXPECT_TRUE(confirmed) << "the second Enter pressed OK";
+  EXPECT_EQ(NullToStr(Open()->Query("SELECT cNumber AS v FROM VoucherHistory WHERE cSeed = '202602'").Field("v")), "50");
+  EXPECT_EQ(row.SubItems(4), "8");
+}
+
 // A code saved with the save button's key leaves the focus on the list, where the next row
 // is an arrow key away, not on the help button the focus fell to when the button turned
 // off.
