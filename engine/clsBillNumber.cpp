@@ -224,14 +224,17 @@ namespace {
 // The text of StartNumber as the value of the integer column iStartNumber. It is the first
 // serial of every new counter key, so it is read as the counter reads its numbers
 // (CounterNumber.h): a start the counter could not go on from, such as "-3", would make
-// every new key fail, and is refused here like a text the column cannot take.
-std::int32_t StartNumberValue(const std::string& text) {
+// every new key fail, and is refused here like a text the column cannot take. A start
+// beyond 32 bits, which a rule loads from a 64-bit column of an account made elsewhere,
+// goes as a 64-bit value, and the column decides: the component's own schema on
+// PostgreSQL refuses it, which fails the save.
+Variant StartNumberValue(const std::string& text) {
   const std::optional<std::string> number = ReadCounterNumber(text);
   if (!number) throw pqcom::ComError(pqcom::err::kTypeMismatch);
   // A counter number's digits (kMaxCounterDigits at most) fit in 64 bits.
   const long long value = std::stoll(*number);
-  if (value > std::numeric_limits<std::int32_t>::max()) throw pqcom::ComError(pqcom::err::kOverflow);
-  return static_cast<std::int32_t>(value);
+  if (value > std::numeric_limits<std::int32_t>::max()) return Variant(std::int64_t{value});
+  return Variant(static_cast<std::int32_t>(value));
 }
 
 // The contrapose key of prefix kind Prefix when its length and rule are handed on to the
@@ -332,7 +335,7 @@ bool clsBillNumber::Save() {
     values.emplace_back(bAllowHandWord);
     values.emplace_back(bRepeatRedo);
     values.emplace_back(bRDFlag);
-    values.emplace_back(StartNumberValue(StartNumber));
+    values.push_back(StartNumberValue(StartNumber));
     values.emplace_back(m_BillName);
 
     std::string sql =

@@ -69,6 +69,34 @@ TEST_P(ForeignAccount, StartNumberBeyond32BitsInAnyColumnLoadsAsItStands) {
   }
 }
 
+// A start beyond 32 bits goes back as it was loaded when the rule is saved, where the
+// column takes it (a 64-bit column, SQLite's INTEGER): a save failed for every such rule,
+// whatever had been changed. Where the column does not take it (the component's own
+// schema on PostgreSQL) the save fails and leaves the row as it was.
+TEST_P(ForeignAccount, StartNumberBeyond32BitsIsSavedWhereTheColumnTakesIt) {
+  countertest::InsertRule(*Open(), "01");
+  if (Pg()) Open()->Execute("ALTER TABLE VoucherNumber ALTER COLUMN iStartNumber TYPE BIGINT");
+  Open()->Execute("UPDATE VoucherNumber SET iStartNumber = 5000000000, GlideLen = 10");
+  const auto stored = [&] {
+    pqdb::Recordset rs = Open()->Query("SELECT iStartNumber, GlideLen FROM VoucherNumber");
+    return rs.Field(0).ToText() + "/" + rs.Field(1).ToText();
+  };
+  auto b = countertest::LoadEngine(connectString(), "01");
+  b->GlideLen = 12;
+  EXPECT_TRUE(b->Save());
+  EXPECT_EQ(stored(), "5000000000/12");
+  b->StartNumber = "999999999999999999";
+  EXPECT_TRUE(b->Save());
+  EXPECT_EQ(stored(), "999999999999999999/12");
+  if (Pg()) {
+    Open()->Execute("ALTER TABLE VoucherNumber ALTER COLUMN iStartNumber TYPE INTEGER USING 7");
+    b->StartNumber = "2147483648";
+    b->GlideLen = 14;
+    EXPECT_FALSE(b->Save());
+    EXPECT_EQ(stored(), "7/12");
+  }
+}
+
 // A counter table made afresh with the text columns of `columns` (the engine's own type
 // when empty) and then `setup` (statements one to a line).
 void MakeCounterTable(pqdb::Connection& db, const std::string& columns, const std::string& setup) {

@@ -269,8 +269,9 @@ TEST_P(RuleRecordTest, StartDateIsSetOnlyWhenEmpty) {
 }
 
 // StartNumber goes into an integer column and starts every new counter key: a counter
-// number (blanks around it allowed) within 32 bits. Any other text, a negative number
-// among them, fails the save and leaves the row as it was.
+// number (blanks around it allowed). Any other text, a negative number among them, fails
+// the save and leaves the row as it was. (Beyond 32 bits the column decides: see
+// ForeignAccount.StartNumberBeyond32BitsIsSavedWhereTheColumnTakesIt.)
 TEST_P(RuleRecordTest, StartNumberMustBeAWholeNumber) {
   struct Case {
     const char* text;
@@ -282,7 +283,7 @@ TEST_P(RuleRecordTest, StartNumberMustBeAWholeNumber) {
                         {"41.0", true, 41},
                         {"abc", false, 0},         {"", false, 0},
                         {"1.5", false, 0},         {"12a", false, 0},
-                        {"2147483648", false, 0},  {"99999999999999999999", false, 0},
+                        {"99999999999999999999", false, 0},
                         {"+", false, 0},           {"１２", false, 0}};
   InsertFullRule("T01");
   for (const Case& c : cases) {
