@@ -68,13 +68,17 @@ bool clsBillNumber::DataSynchronizationA(const std::string& sTableName,
     const std::int32_t total = GetTotalLength();
     const std::int64_t prefixLen = std::int64_t{total} - GlideLen;
     if (prefixLen < 0) throw ComError(pqcom::err::kInvalidProcedureCall);
-    // A date basis keys the counter as the number request does, and refuses a seed that
-    // is no date as it does: keyed by the raw text, the counter raised would be one that
-    // no request uses, and the period's own would stay behind the codes in use. The empty
-    // seed stays the empty key.
+    // The counter is keyed as a number request with sSeed as the basis slot's value keys
+    // it: raised under any other key, the counter would be one that no request uses, the
+    // requests' own would stay behind the codes in use, and success would be reported.
+    // So a rule whose Glide names no slot (GetGlideIndex; another letter case included)
+    // raises the empty key's counter, and a date basis keys by the seed's date and refuses
+    // a seed that is no date, as the request does. The empty seed stays the empty key.
+    const int glide = GetGlideIndex();
+    const bool keyed = glide != 0 && !sSeed.empty();
     std::string key;
     bool dateKeyed = false;
-    if (!sSeed.empty()) {
+    if (keyed) {
       const DateKey dated = DateBasisKey(sSeed, &key);
       if (dated == DateKey::NoDate) throw ComError(billerr::kBasisNotDate);
       dateKeyed = dated == DateKey::Keyed;
@@ -137,11 +141,15 @@ bool clsBillNumber::DataSynchronizationA(const std::string& sTableName,
       throw ComError(pqcom::err::kOverflow,
                      "The highest serial in use has more digits than a counter holds.");
 
-    // A lookup that could not run fails the synchronisation (its DbError below): the seed
+    // Any other basis: the slot's part as the request makes it, the seed converted by the
+    // slot's kind and rule, or fitted to the slot's length when it converts to nothing. A
+    // lookup that could not run fails the synchronisation (its DbError below): the seed
     // would otherwise stand in for the key, and another key's counter would be raised.
-    if (!dateKeyed) {
-      key = ConvertValue(Glide, GlideRule, sSeed);
-      if (key.empty()) key = sSeed;
+    if (keyed && !dateKeyed) {
+      const std::string* rules[] = {&Prefix1Rule, &Prefix2Rule, &Prefix3Rule};
+      const std::int32_t lengths[] = {Prefix1Len, Prefix2Len, Prefix3Len};
+      key = ConvertValue(Glide, *rules[glide - 1], sSeed);
+      if (key.empty()) key = FitToLength(sSeed, lengths[glide - 1]);
     }
 
     const std::string next = GetGlideNumber(key, false, "");

@@ -429,18 +429,46 @@ TEST_P(SyncTest, LengthsThatCannotMakeACodeFail) {
 }
 
 TEST_P(SyncTest, DateSerialBasisKeysTheCounterByTheConvertedSeed) {
+  bill->Prefix2 = "kDate";
+  bill->Prefix2Len = 6;
+  bill->Prefix2Rule = "年月";
   bill->Glide = "kDate";
   bill->GlideRule = "年月";
-  AddCodes({"AB0057"});
+  AddCodes({"AB2026080057"});
   SetCounter("41", "202608");
-  EXPECT_TRUE(Sync("AB0001", "", "2026-08-15T10:00:00"));
+  EXPECT_TRUE(Sync("AB2026080001", "", "2026-08-15T10:00:00"));
   EXPECT_EQ(Counter("202608"), "57");
+  EXPECT_EQ(bill->GetNumber(countertest::Document({{"kConst", "AB"}, {"kDate", "2026-08-20"}})),
+            "AB2026080058");
 
   // An empty seed converts to nothing: the empty key, which has a counter of its own.
-  EXPECT_TRUE(Sync("AB0001", "", ""));
+  EXPECT_TRUE(Sync("AB2026080001", "", ""));
   EXPECT_EQ(Counter(""), std::nullopt);  // no counter without basis is made
   EXPECT_EQ(EmptyKeyCounter(), "57");
-  EXPECT_EQ(bill->GetNumber(bill->GetBillFormat()), "AB0058");
+}
+
+// The counter raised is the one the next request counts in, whatever the basis: an
+// archive value without contrapose code stands in the code fitted to its slot (2004), and
+// a basis that names no slot in the same letter case keys every request by the empty
+// value. Raised under the seed as given, the counter was one no request uses, reported as
+// success, and the next request issued a code already in use.
+TEST_P(SyncTest, CounterRaisedIsTheOneTheNextRequestCountsIn) {
+  Open()->Execute(
+      "INSERT INTO VoucherPrefabricateview (CardNumber, cContent, iContentType, iPurpose)"
+      " VALUES ('S1', 'kArch', 1, 2)");
+  ASSERT_TRUE(bill->Initlize(connectString(), "S1"));
+  bill->Prefix2 = "kArch";
+  bill->Prefix2Len = 6;
+  for (const char* glide : {"kArch", "KARCH"}) {
+    SCOPED_TRACE(glide);
+    bill->Glide = glide;
+    Open()->Execute("DELETE FROM SyncBill");
+    Open()->Execute("DELETE FROM VoucherHistory");
+    AddCodes({"AB00C0010012", "AB00C0010057"});
+    EXPECT_TRUE(Sync("AB00C0010001", "", "C001"));
+    EXPECT_EQ(bill->GetNumber(countertest::Document({{"kConst", "AB"}, {"kArch", "C001"}})),
+              "AB00C0010058");
+  }
 }
 
 // A seed that is no date on a date basis has no period: the request refuses it with
