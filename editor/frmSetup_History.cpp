@@ -94,11 +94,14 @@ void frmSetup::lvwNumber_ItemClick(pqui::ListItem& Item) {
 
   std::optional<std::string> number;
   Step([&] { number = seed->window()->txtSeed.Text(); });
-  // Confirmed as shown (Enter pressed again after the Enter that opened the row): nothing
-  // was corrected, and nothing is written. The number shown is the one the list read;
-  // requests may have moved the counter on since, and writing it back would take the
-  // counter back to numbers already issued.
-  if (!number || number == shown) return;
+  bool typed = true;
+  Step([&] { typed = seed->window()->txtSeed.Modified(); });
+  // Confirmed as shown, nothing typed (Enter pressed again after the Enter that opened the
+  // row): nothing was corrected, and nothing is written. The number shown is the one the
+  // list read; requests may have moved the counter on since, and writing it back would
+  // take the counter back to numbers already issued. A number typed is written, also the
+  // one shown.
+  if (!number || (number == shown && !typed)) return;
   Step([&] { Item.SetSubItems(kNumberColumn, *number); });
   Step([&] {
     // The row is named by its identity alone; the tag holds it as the list read it.

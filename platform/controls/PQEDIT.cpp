@@ -112,6 +112,8 @@ bool PQEDIT::Locked() const { return lineEdit()->isReadOnly(); }
 
 void PQEDIT::SetLocked(bool locked) { lineEdit()->setReadOnly(locked); }
 
+bool PQEDIT::Modified() const { return lineEdit()->isModified(); }
+
 void PQEDIT::SetBackColor(std::uint32_t color) {
   backColor_ = color;
   QLineEdit* e = lineEdit();

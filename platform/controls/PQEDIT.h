@@ -40,6 +40,9 @@ class PQEDIT : public Control {
   void SetExcludedChars(const std::string& chars);
   bool Locked() const;
   void SetLocked(bool locked);
+  // True when the user has changed the text since code last set it (and has not undone
+  // the change).
+  bool Modified() const;
 
   std::uint32_t BackColor() const override { return backColor_; }
   void SetBackColor(std::uint32_t color) override;

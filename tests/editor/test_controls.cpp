@@ -175,9 +175,13 @@ TEST(PQEDIT, TypingRaisesChangeAndLeavingRaisesLostFocus) {
   Controls ui;
   int lost = 0;
   ui.edit.LostFocus = [&] { ++lost; };
+  EXPECT_FALSE(ui.edit.Modified());
   QTest::keyClicks(ui.edit.lineEdit(), "ab");
   EXPECT_EQ(ui.changes, 2);
   EXPECT_EQ(ui.edit.Text(), "ab");
+  EXPECT_TRUE(ui.edit.Modified()) << "typed";
+  ui.edit.SetText("ab");
+  EXPECT_FALSE(ui.edit.Modified()) << "set from code, even as it was";
   QFocusEvent out(QEvent::FocusOut);
   QCoreApplication::sendEvent(ui.edit.lineEdit(), &out);
   EXPECT_EQ(lost, 1);

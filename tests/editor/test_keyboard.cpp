@@ -294,8 +294,19 @@ TEST_F(Keyboard, EnterTwiceOnAHistoryRowWritesNothingBack) {
   });
   QTest::keyClick(list, Qt::Key_Return);
   EXPECT_TRUE(confirmed) << "the second Enter pressed OK";
-  EXPECT_EQ(NullToStr(Open()->Query("SELECT cNumber AS v FROM VoucherHistory WHERE cSeed = '202602'").Field("v")), "50");
+  auto stored = [&] {
+    return NullToStr(Open()->Query("SELECT cNumber AS v FROM VoucherHistory WHERE cSeed = '202602'").Field("v"));
+  };
+  EXPECT_EQ(stored(), "50");
   EXPECT_EQ(row.SubItems(4), "8");
+
+  // The number shown, typed over itself, is a correction the administrator means.
+  editortest::WhenSeedShows([&](frmSeedWindow& seed) {
+    QTest::keyClicks(seed.txtSeed.widget(), "8");
+    QTest::keyClick(seed.txtSeed.widget(), Qt::Key_Return);
+  });
+  QTest::keyClick(list, Qt::Key_Return);
+  EXPECT_EQ(stored(), "8");
 }
 
 // A code saved with the save button's key leaves the focus on the list, where the next row
