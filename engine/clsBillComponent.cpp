@@ -120,6 +120,7 @@ void clsBillComponent::put_ConnectString(const std::string& New_CnnString) {
 std::string clsBillComponent::get_ConnectString() { return m_CnnString; }
 
 Variant clsBillComponent::SetupBill(const std::string& strBillName) {
+  const pqcom::NoCancelInCall whole;
   // A host without Qt: the application made for the dialog also shows the messages below.
   const RuleEditorApplication application;
   // Refused while the editor is shown, before any claim: the running showing holds the
@@ -164,9 +165,13 @@ Variant clsBillComponent::SetupBill(const std::string& strBillName) {
   return {};
 }
 
-std::string clsBillComponent::GetBillFormat() { return Engine().GetBillFormat(); }
+std::string clsBillComponent::GetBillFormat() {
+  const pqcom::NoCancelInCall whole;
+  return Engine().GetBillFormat();
+}
 
 bool clsBillComponent::InitBill(const std::string& strConnect, std::string& strBillName) {
+  const pqcom::NoCancelInCall whole;
   m_CnnString = strConnect;
   m_BillName = strBillName;
   m_BillNumber = pqcom::MakeObject<clsBillNumber>();
@@ -174,12 +179,14 @@ bool clsBillComponent::InitBill(const std::string& strConnect, std::string& strB
 }
 
 std::string clsBillComponent::GetNumber(const std::string& strXML, bool bSaveAndValidate) {
+  const pqcom::NoCancelInCall whole;
   Module().gWithOutMTS = false;
   return Engine().GetNumber(strXML, bSaveAndValidate);
 }
 
 std::string clsBillComponent::GetNumberWithOutMTS(const std::string& strXML,
                                                   bool bSaveAndValidate) {
+  const pqcom::NoCancelInCall whole;
   Module().gWithOutMTS = true;
   return Engine().GetNumber(strXML, bSaveAndValidate);
 }
@@ -190,6 +197,7 @@ bool clsBillComponent::DataSynchronization(const std::string& sTableName,
                                            const std::string& sFieldName,
                                            const std::string& sVoucherCode,
                                            const std::string& sSeed, const std::string& strWhere) {
+  const pqcom::NoCancelInCall whole;
   return Engine().DataSynchronizationA(sTableName, sFieldName, sVoucherCode, sSeed, strWhere);
 }
 

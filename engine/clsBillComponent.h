@@ -3,6 +3,8 @@
 // and forwards to it, sets the thread's transaction setting before each number request,
 // hands the login object to the thread, and opens the rule editor under the host's task
 // lock. It traps nothing: an error of what it calls reaches the caller as a ComError.
+// Each member that reaches the database, the engine or the host runs to its end even
+// when the host cancels the calling thread meanwhile (platform/com/call_guard.h).
 #pragma once
 #include <cstdint>
 #include <string>

@@ -20,6 +20,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/com/call_guard.h"
 #include "platform/com/dispatch.h"
 
 namespace pqcom {
@@ -155,6 +156,7 @@ class DispatchObject : public Interface {
   }
   HRESULT Invoke(DISPID id, DispatchKind kind, std::span<Variant> args, Variant* result,
                  ExcepInfo* excep) override {
+    const NoCancelInCall whole;
     return Derived::Members().Invoke(static_cast<Derived&>(*this), id, kind, args, result, excep);
   }
 
