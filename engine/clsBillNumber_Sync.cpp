@@ -2,6 +2,8 @@
 // already used in a business table, so that the next request continues after it.
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,24 @@ bool AboveLastNumber(const std::string& maximum, const std::string& next) {
   if (ReadCounterNumber(next)) return CompareCounterNumbers(maximum, next) >= 0;
   if (!next.empty() && next.find_first_not_of("0123456789") == std::string::npos) return false;
   return CompareCounterNumbers(maximum, "0") > 0;
+}
+
+// The leading characters of a code that take exactly `bytes` bytes in the ANSI code page;
+// nothing when no run of whole characters does, or a character does not convert.
+std::optional<std::string_view> AnsiPrefix(std::string_view code, std::int64_t bytes) {
+  std::size_t end = 0;
+  std::int64_t taken = 0;
+  while (taken < bytes && end < code.size()) {
+    std::size_t next = end;
+    std::uint32_t codePoint = 0;
+    if (!pqtext::DecodeUtf8(code, &next, &codePoint)) return std::nullopt;
+    const std::optional<std::int32_t> n = pqtext::AnsiByteLength(code.substr(end, next - end));
+    if (!n) return std::nullopt;
+    taken += *n;
+    end = next;
+  }
+  if (taken != bytes) return std::nullopt;
+  return code.substr(0, end);
 }
 
 #ifdef PQ_TEST_HOOKS
@@ -105,11 +125,30 @@ bool clsBillNumber::DataSynchronizationA(const std::string& sTableName,
       // The codes as text: a host may keep codes of digits alone in a number column,
       // whose values PostgreSQL's text functions would not take.
       const std::string field = "CAST(" + d.QuoteIdentifier(sFieldName) + " AS TEXT)";
-      // Codes of the total length have their serial from prefixLen + 1 on. The positions
-      // are the engine's own numbers, written into the text because the dialect may
-      // repeat an expression it is given, and a "?" there would lose its place.
-      const std::string serial = "SUBSTR(" + field + ", " + std::to_string(prefixLen + 1) + ")";
-      const std::string prefix(pqtext::CharPrefix(sVoucherCode, static_cast<std::size_t>(prefixLen)));
+      // The document's prefix part: its leading characters that take the prefix's bytes
+      // in the ANSI code page, as the slots' lengths count them (a Chinese character of a
+      // constant text takes 2 under 936), so that its codes are found by their length in
+      // characters. Without such a run (a code cut short, a character across the
+      // prefix's end), its first prefixLen characters.
+      const std::optional<std::string_view> ansiPrefix = AnsiPrefix(sVoucherCode, prefixLen);
+      const std::string prefix(
+          ansiPrefix ? *ansiPrefix
+                     : pqtext::CharPrefix(sVoucherCode, static_cast<std::size_t>(prefixLen)));
+      const std::int64_t prefixChars =
+          ansiPrefix ? static_cast<std::int64_t>(pqtext::CharCount(prefix)) : prefixLen;
+      // A code of the total length, and a code of the document's prefix, has its serial
+      // after its prefix part. The lengths and positions are the engine's own numbers,
+      // written into the text because the dialect may repeat an expression it is given,
+      // and a "?" there would lose its place.
+      const auto serialAfter = [&](std::int64_t chars) {
+        return "SUBSTR(" + field + ", " + std::to_string(chars + 1) + ")";
+      };
+      const auto ofLength = [&](std::int64_t chars) {
+        return d.Length(field) + " = " + std::to_string(chars);
+      };
+      const std::string serial = serialAfter(prefixLen);
+      const std::string prefixSerial = serialAfter(prefixChars);
+      const std::int64_t prefixCodeLen = prefixChars + GlideLen;
       // One pass gives both maxima: over every prefix, and over the codes of the
       // document's prefix. The first needs every code of the total length, so no index
       // can spare the pass, and the second costs no pass of its own. Every serial that
@@ -119,13 +158,21 @@ bool clsBillNumber::DataSynchronizationA(const std::string& sTableName,
       // PostgreSQL allows no row-locking clause on an aggregate and SQLite has no row
       // locks, so nothing skips locked rows: both engines read the committed codes
       // without waiting for any lock, and codes still being saved are not seen.
+      // The usual prefix takes as many characters as bytes, and the codes of both maxima
+      // are those of the total length; a prefix of double-byte characters makes codes of
+      // its own length, each maximum then taking the codes of its length alone.
+      const bool oneLength = prefixCodeLen == total;
+      const std::string codes = ofLength(total) + " AND " + d.IsDigits(serial);
+      const std::string ofPrefix =
+          d.Upper(d.Left(field, std::to_string(prefixChars))) + " = " + d.Upper("?");
       pqdb::Recordset rs = conn->Query(
-          "SELECT MAX(" + serial + ") AS MaxCode, MAX(CASE WHEN " +
-              d.Upper(d.Left(field, std::to_string(prefixLen))) + " = " + d.Upper("?") +
-              " THEN " + serial + " END) AS MaxPrefix FROM " + table + " WHERE " +
-              d.Length(field) + " = ? AND " + d.IsDigits(serial) +
+          "SELECT MAX(" + (oneLength ? serial : "CASE WHEN " + codes + " THEN " + serial + " END") +
+              ") AS MaxCode, MAX(CASE WHEN " + ofPrefix +
+              (oneLength ? "" : " AND " + ofLength(prefixCodeLen) + " AND " + d.IsDigits(prefixSerial)) +
+              " THEN " + prefixSerial + " END) AS MaxPrefix FROM " + table + " WHERE " +
+              (oneLength ? codes : "(" + ofLength(total) + " OR " + ofLength(prefixCodeLen) + ")") +
               (strWhere.empty() ? "" : " AND (" + strWhere + ")"),
-          {Variant(prefix), Variant(total)});
+          {Variant(prefix)});
       if (rs.IsEOF()) throw ComError(billerr::kNoMaxRow);
       firstMax = WithoutLeadingZeros(NullToStr(rs.Field("MaxCode")));
       secondMax = WithoutLeadingZeros(NullToStr(rs.Field("MaxPrefix")));

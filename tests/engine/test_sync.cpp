@@ -199,6 +199,26 @@ TEST_P(SyncTest, ShortVoucherCodeTakesTheFirstMaximum) {
   EXPECT_EQ(Counter(), "123");
 }
 
+// A prefix of double-byte characters (a constant text of Chinese characters, whose slot
+// length counts 2 bytes for each under code page 936) makes codes with fewer characters
+// than the rule's lengths add up to: the codes of the document's prefix are found by the
+// characters of that prefix, and codes of other prefixes still by the total length.
+// Looked for by the total length alone, they were never found, and the counter was left
+// behind the codes in use while success was reported.
+TEST_P(SyncTest, CodesOfADoubleBytePrefixAreFound) {
+  bill->Prefix1Rule = "采购";
+  bill->Prefix1Len = 4;
+  AddCodes({"采购0012", "采购0057", "采购00099"});
+  SetCounter("41");
+  EXPECT_TRUE(Sync("采购0001"));
+  EXPECT_EQ(Counter(), "57");
+  EXPECT_EQ(bill->GetNumber(countertest::Document({{"kConst", "采购"}})), "采购0058");
+  // A code of the total length in characters still counts among every prefix's codes.
+  AddCodes({"AB000123"});
+  EXPECT_TRUE(Sync("AB000001"));
+  EXPECT_EQ(Counter(), "123");
+}
+
 // Codes made of digits alone (a date or constant prefix of digits) may be kept in a
 // number column of the host's table; they are read by their digits on both engines, as
 // the codes of a text column are.
