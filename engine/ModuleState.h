@@ -20,7 +20,8 @@
 //  - in the builds the tests link, and only there, their hooks (the system beep's
 //    replacement, the statement observer, the counter step's pause, the creators of host
 //    objects); a test sets them while nothing else runs.
-// The ANSI code-page converter is per thread, like this state.
+// The ANSI code-page converter and libxml2's parser context (platform/xml) are per thread,
+// like this state, made at a thread's first use and gone with the thread.
 #pragma once
 #include <cstdint>
 #include <memory>

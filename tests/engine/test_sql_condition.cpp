@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/SqlCondition.h"
+#include "tests/engine/test_counter_support.h"
 
 namespace {
 
@@ -92,5 +93,40 @@ TEST(SqlCondition, OneConditionOrNot) {
     EXPECT_EQ(IsSingleCondition(c.text, Engine::PostgreSQL), c.postgresql) << c.text;
   }
 }
+
+}  // namespace
+
+namespace {
+
+class ConditionSession : public countertest::BareAccountTest {};
+
+// The scan that carries a host's condition runs on a session of its own, restricted and
+// then closed: no session the pool hands out later is read-only, and the rule's store,
+// which writes through the same connection string, works after it.
+TEST_P(ConditionSession, NoRestrictedSessionReachesALaterUser) {
+  auto db = Open();
+  db->Execute(
+      "INSERT INTO VoucherNumber (CardNumber, iStartNumber, Prefix1Len, Prefix2Len, Prefix3Len,"
+      " GlideLen) VALUES ('S1', 1, 0, 0, 0, 4)");
+  db->Execute("CREATE TABLE SyncBill (cCode VARCHAR(30))");
+  db->Execute("INSERT INTO SyncBill (cCode) VALUES ('0007')");
+  db.reset();
+  auto bill = countertest::LoadEngine(connectString(), "S1");
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(bill->DataSynchronizationA("SyncBill", "cCode", "0001", "", "cCode <> 'x'"));
+    EXPECT_FALSE(bill->DataSynchronizationA("SyncBill", "cCode", "0001", "", "no_such_column = 1"));
+  }
+  EXPECT_TRUE(bill->Save());
+  const std::string readOnly = engine() == pqdb::Engine::SQLite ? "PRAGMA query_only"
+                                                                 : "SELECT current_setting('transaction_read_only') = 'on'";
+  std::vector<std::unique_ptr<pqdb::Connection>> held;
+  for (int i = 0; i < 8; ++i) {
+    held.push_back(Open());
+    EXPECT_FALSE(held.back()->Query(readOnly).Field(std::size_t{0}).ToBool()) << i;
+    EXPECT_FALSE(held.back()->InTransaction()) << i;
+  }
+}
+
+PQ_INSTANTIATE_FOR_ENGINES(ConditionSession);
 
 }  // namespace
