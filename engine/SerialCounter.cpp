@@ -341,9 +341,13 @@ std::optional<std::string> AdvanceInOneStatement(Connection& cn, const KeyFilter
       // back padded with blanks, which must not go into the code.
       return std::string(pqtext::TrimBlanks(number.ToTextOr()));
     } catch (const pqdb::DbError& e) {
-      // A lost session or a lock not had in time would fail the other statement alike.
-      if (e.kind() == pqdb::DbError::Kind::Connection ||
-          e.kind() == pqdb::DbError::Kind::LockTimeout)
+      // A lost session would fail the other statement alike.
+      if (e.kind() == pqdb::DbError::Kind::Connection) throw;
+      // So would a lock not had in time (or a deadlock) on a key of one row. On a key of
+      // several rows the lock may be another row's, which this statement takes too and
+      // the statement that chooses leaves alone.
+      if (e.kind() == pqdb::DbError::Kind::LockTimeout &&
+          cn.QueryFirst(key.sql.read, key.params, 2).RecordCount() < 2)
         throw;
       keysOfChoice().Add(stepKey);
     }

@@ -264,6 +264,25 @@ TEST_P(CounterChoice, KeyOfSeveralRowsCostsOneFailedStatementPerProcess) {
 }
 #endif
 
+// A row of the key that is not the counter, held by another transaction, does not stop the
+// key's steps: the statement for a key of one row waits for it in vain, and the step then
+// takes the statement that chooses, which touches the counter row alone.
+TEST_P(CounterChoice, OtherRowOfTheKeyHeldElsewhere) {
+  if (engine() != pqdb::Engine::PostgreSQL) GTEST_SKIP() << "row locks on PostgreSQL only";
+  Store({"", true, false,
+         {{"01", nullptr, "cDept", "L1", "5"}, {"01", "3", "cDept", "L1", "900"}},
+         0, ""});
+  auto holder = Open();
+  holder->BeginTrans(pqdb::TransactionIntent::Write);
+  holder->Execute("UPDATE VoucherHistory SET cNumber = cNumber WHERE iRdFlagSeed = 3");
+  const SerialCounter counter(ImpatientConnectString(),
+                              CounterRule{"01", false, 3, "cDept", "", "1"});
+  EXPECT_EQ(counter.Step("L1", true, {}, false), "6");
+  EXPECT_EQ(counter.Step("L1", true, {}, true), "7");
+  holder->RollbackTrans();
+  EXPECT_EQ(Numbers(), (std::vector<std::string>{"7", "900"}));
+}
+
 PQ_INSTANTIATE_FOR_ENGINES(CounterChoice);
 
 }  // namespace
