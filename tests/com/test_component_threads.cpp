@@ -2,6 +2,7 @@
 // component's classes by program id through the registry, serve accounts and bill types
 // in turn, read their own last errors, and use and release objects another thread made.
 // SQLite alone: the PostgreSQL runs of the engine's tests cover its sessions.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/com/create_object.h"
+#include "platform/com/server.h"
 #include "registry_env.h"
 #include "tests/support/fresh_account.h"
 
@@ -115,6 +117,13 @@ TEST_F(ComponentThreads, ManyThreadsEachWithTheirOwnObjectsAndErrors) {
   }
   for (auto& t : threads) t.join();
   handed.clear();
+  // Every object made, on whichever thread it was released, is gone.
+  void* library = dlopen(PQ_COMPONENT_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(library, nullptr);
+  const auto canUnloadNow = reinterpret_cast<DllCanUnloadNowFn>(dlsym(library, "DllCanUnloadNow"));
+  dlclose(library);
+  ASSERT_NE(canUnloadNow, nullptr);
+  EXPECT_EQ(canUnloadNow(), S_OK);
   std::size_t total = 0;
   for (auto& [key, list] : codes) {
     std::set<std::string> unique(list.begin(), list.end());
