@@ -1,5 +1,6 @@
 #include "engine/clsBillComponent.h"
 
+#include <mutex>
 #include <utility>
 
 #include "engine/ModError.h"
@@ -121,6 +122,12 @@ std::string clsBillComponent::get_ConnectString() { return m_CnnString; }
 
 Variant clsBillComponent::SetupBill(const std::string& strBillName) {
   const pqcom::NoCancelInCall whole;
+  // One call at a time in the process: a host without Qt gets a widget application of the
+  // component's own for the call, and two threads would each make one, or one would use
+  // or destroy the other's. A call made inside the dialog on the same thread (refused as
+  // already shown, below) passes.
+  static std::recursive_mutex oneAtATime;
+  const std::lock_guard<std::recursive_mutex> turn(oneAtATime);
   // A host without Qt: the application made for the dialog also shows the messages below.
   const RuleEditorApplication application;
   // Refused while the editor is shown, before any claim: the running showing holds the

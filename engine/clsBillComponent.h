@@ -22,7 +22,8 @@ class clsBillComponent : public pqcom::DispatchObject<_clsBillComponent, clsBill
   void put_ConnectString(const std::string& New_CnnString) override;
   std::string get_ConnectString() override;
   // Opens the thread's rule editor when the login object grants task "AS034Q"; without
-  // login object, or when refused, shows why. Always an empty Variant.
+  // login object, or when refused, shows why. Always an empty Variant. Calls of other
+  // threads wait for the one under way to end.
   pqcom::Variant SetupBill(const std::string& strBillName = {}) override;
   // The engine's rule description. ComError 91 before the first InitBill.
   std::string GetBillFormat() override;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -253,6 +254,23 @@ class SetupBillTest : public ::testing::Test {
 TEST_F(SetupBillTest, WithoutLoginObjectShowsThePlainMessageBox) {
   EXPECT_EQ(RunSetupBill(nullptr), 0);
   EXPECT_EQ(Log(), "system\t16\tT:Jx.AA.VCHBILL.003\tT:Jx.AA.VCHBILL.025\n");
+}
+
+// Host threads that call SetupBill at once in a process without Qt application: each call
+// has the application to itself, and each shows its message.
+TEST_F(SetupBillTest, ManyThreadsAtOnceEachShowTheirMessage) {
+  constexpr int kThreads = 4, kCalls = 20;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < kCalls; ++i) {
+        ComPtr<IDispatch> c = NewComponent();
+        EXPECT_EQ(ErrorOf([&] { CallMethod(c.get(), "SetupBill"); }), 0);
+      }
+    });
+  for (auto& t : threads) t.join();
+  const std::string log = Log();
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), kThreads * kCalls);
 }
 
 TEST_F(SetupBillTest, WithoutLanguageServiceTheTextLookupFailsWith91) {
