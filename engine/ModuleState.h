@@ -17,6 +17,8 @@
 //    DllCanUnloadNow answers for the whole library; locked or atomic.
 //  - libxml2's parser tables (platform/xml), set up once before the first parse.
 //  - the message-box log's lock (platform/msgbox), so that lines of two threads do not mix.
+//  - the turn of SetupBill (engine/clsBillComponent.cpp): one call at a time in the
+//    process, since a host without Qt gets one widget application for the call.
 //  - in the builds the tests link, and only there, their hooks (the system beep's
 //    replacement, the statement observer, the counter step's pause, the creators of host
 //    objects); a test sets them while nothing else runs.
