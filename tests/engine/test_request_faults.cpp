@@ -35,7 +35,8 @@ namespace {
 using countertest::CounterRows;
 
 constexpr int kThreads = 8;
-constexpr int kKeys = 4;
+// Keys enough that the threads keep making first rows of keys while a fault lasts.
+constexpr int kKeys = 40;
 
 struct Outcome {
   int account;
@@ -47,8 +48,11 @@ struct Outcome {
   bool healed = false;  // asked after the fault was healed
 };
 
+// The department value of a key, and so the code's prefix: K00 to K39.
+std::string KeyText(int key) { return std::string("K") + char('0' + key / 10) + char('0' + key % 10); }
+
 std::string DocumentOf(int key) {
-  return "<单据编号><前缀 对象名称='cDept' 种子='D" + std::to_string(key) + "'/></单据编号>";
+  return "<单据编号><前缀 对象名称='cDept' 种子='" + KeyText(key) + "'/></单据编号>";
 }
 
 class RequestFaults : public ::testing::TestWithParam<pqdb::Engine> {
@@ -62,7 +66,7 @@ class RequestFaults : public ::testing::TestWithParam<pqdb::Engine> {
       countertest::InsertRule(*db, "01");
       countertest::InsertKind(*db, "01", "cDept", 4);
       db->Execute(
-          "UPDATE VoucherNumber SET Prefix1 = 'cDept', Prefix1Len = 2, Glide = 'cDept', "
+          "UPDATE VoucherNumber SET Prefix1 = 'cDept', Prefix1Len = 3, Glide = 'cDept', "
           "GlideLen = 6 WHERE CardNumber = '01'");
     }
     for (auto& a : accounts_) connects_.push_back(a->connectString() + Suffix());
@@ -170,10 +174,10 @@ class RequestFaults : public ::testing::TestWithParam<pqdb::Engine> {
           continue;
         }
         EXPECT_EQ(o.error, 0) << o.code;
-        EXPECT_EQ(o.code.substr(0, 2), "D" + std::to_string(o.key)) << o.code;
-        EXPECT_EQ(o.code.size(), 8u) << o.code;
+        EXPECT_EQ(o.code.substr(0, 3), KeyText(o.key)) << o.code;
+        EXPECT_EQ(o.code.size(), 9u) << o.code;
         if (!o.preview) {
-          EXPECT_TRUE(issued[key].insert(std::stol(o.code.substr(2))).second)
+          EXPECT_TRUE(issued[key].insert(std::stol(o.code.substr(3))).second)
               << "issued twice in account " << o.account << ": " << o.code;
         }
       }
@@ -251,6 +255,19 @@ TEST_P(ServerFaults, SessionsEndedByTheServer) {
     ASSERT_TRUE(WaitForRequests(2));
   }
   EXPECT_GT(StopAndCheck(), 0) << "no request met an ended session";
+  EXPECT_EQ(LeftOpen(), 0);
+}
+
+// The server stops under the load and starts again.
+TEST_P(ServerFaults, ServerRestarted) {
+  StartLoad();
+  ASSERT_TRUE(WaitForRequests(5));
+  pqtest::PostgresServer& server = pqtest::PostgresServer::Instance();
+  server.Stop();
+  for (int i = 0; i < 9000 && FailedSaves(0) + FailedSaves(1) < kThreads; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  server.Start();
+  EXPECT_GE(StopAndCheck(), kThreads) << "too few requests met the stopped server";
   EXPECT_EQ(LeftOpen(), 0);
 }
 
@@ -383,7 +400,7 @@ TEST_P(RequestCancelled, ARequestRunsToItsEndAndTheThreadEndsAfterIt) {
     ASSERT_TRUE(c->InitBill(connectString(), card));
     const std::string next = c->GetNumber(xml);
     const std::string stored = CounterRows(*Open()).at(0).cNumber;
-    EXPECT_EQ(next.substr(2), std::string(6 - stored.size(), '0') + stored);
+    EXPECT_EQ(next.substr(next.size() - 6), std::string(6 - stored.size(), '0') + stored);
     if (!code.empty()) {
       EXPECT_LT(code, next);
     }
