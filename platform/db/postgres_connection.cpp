@@ -124,7 +124,12 @@ class PostgresConnection final : public Connection::Impl {
   // pool keeps at most half the slots a client may use idle, so that one process's idle
   // sessions leave room for the other clients of the server.
   void Setup(bool lockTimeoutGiven) {
-    std::string sql = "SET client_encoding TO 'UTF8'; ";
+    // The counter's single statements rely on reading committed rows: one that met another
+    // on its row waits for it and works on the number it wrote, where a default of
+    // repeatable read or serializable (the server's, the database's or the connection's)
+    // would fail it instead.
+    std::string sql = "SET client_encoding TO 'UTF8'; SET default_transaction_isolation TO "
+                      "'read committed'; ";
     if (!lockTimeoutGiven) sql += std::string(kDefaultLockTimeout) + "; ";
     sql += "SELECT current_setting('max_connections')::int - "
            "current_setting('superuser_reserved_connections')::int";

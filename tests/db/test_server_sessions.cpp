@@ -143,6 +143,18 @@ TEST_P(ServerSessions, OnlyARealLockTimeoutSettingReplacesTheDefault) {
   }
 }
 
+// A session reads committed rows whatever isolation the server, the account's database or
+// the connection's options make the default: the counter's single statements rely on
+// waiting for a row's lock and then working on the number the other session wrote, where
+// a repeatable read or serializable statement fails instead (a request failed for every
+// step that met another on its key).
+TEST_P(ServerSessions, SessionsReadCommittedWhateverTheDefault) {
+  const std::string cs = connectString() + " options='-c default_transaction_isolation=serializable'";
+  EXPECT_EQ(pqdb::Connection::Open(cs)->Query("SHOW transaction_isolation").Field(0).ToText(),
+            "read committed");
+  pqdb::Connection::ClosePooled(cs);
+}
+
 // A session that ran SQL the program did not write is closed after use: whatever the SQL
 // left in it (settings, read-only mode, temporary tables) never reaches a later user.
 TEST_P(ServerSessions, ASessionClosedAfterUseLeavesNothingForTheNext) {
