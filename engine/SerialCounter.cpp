@@ -168,7 +168,7 @@ CounterStatements BuildStatements(CounterVariant variant, const pqdb::Dialect& d
       "UPDATE VoucherHistory SET cNumber = ? WHERE AutoId IS NULL AND " + where + " AND cNumber = ?";
   s.insert = "INSERT INTO VoucherHistory (" + columns + ") SELECT " + marks +
              " WHERE NOT EXISTS (SELECT 1 FROM VoucherHistory WHERE " + where +
-             ") ON CONFLICT DO NOTHING";
+             ")";
   return s;
 }
 
@@ -430,9 +430,16 @@ Result NewKey(Connection& cn, CounterVariant variant, const CounterRule& rule,
         NewRowValues(variant, rule, keyValue, givenNumber.empty() ? *start : givenNumber);
     params.insert(params.end(), key.params.begin(), key.params.end());
     const NewKeyLock lock(cn, variant, rule, keyValue, inTransaction);
-    // The unique key, where the account has it, stays a second guard. Either way a row
-    // that a concurrent first request made meanwhile is read again and advanced.
-    if (cn.Execute(key.sql.insert, params) == 0) return Result::Lost;
+    // The unique key, where the account has it, stays a second guard against a writer
+    // that takes no such lock: a row that it made meanwhile is read again and advanced.
+    // (Not by ON CONFLICT DO NOTHING, which PostgreSQL refuses on a table with rules or
+    // a deferrable unique key, as an account made elsewhere may have.)
+    try {
+      if (cn.Execute(key.sql.insert, params) == 0) return Result::Lost;
+    } catch (const pqdb::DbError& e) {
+      if (e.DuplicateKey()) return Result::Lost;
+      throw;
+    }
     // The row made must be one the next step finds. A column that keeps the key in
     // another form (digits kept as a number by a numeric column of an account made
     // elsewhere) would have every later request make another first row and issue the

@@ -45,8 +45,8 @@
 //    start); on PostgreSQL an advisory lock on the key, ending with a transaction the
 //    step begins for the insert, or, under the no-transaction setting, a session lock
 //    released right after the insert (a session whose release fails is closed, not
-//    pooled). The unique key, where the account has it, is a second guard (ON CONFLICT
-//    DO NOTHING). A first row that the step's read then does not find (a column that
+//    pooled). The unique key, where the account has it, is a second guard (a write it
+//    refuses is a lost race). A first row that the step's read then does not find (a column that
 //    keeps the key in another form, such as a numeric cSeed in an account made
 //    elsewhere) fails the step, so that no step issues the start number again: in a
 //    transaction of the step's own the row goes with its rollback; under the

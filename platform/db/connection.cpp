@@ -58,8 +58,10 @@ void CheckStatement(std::string_view sql, const std::vector<Variant>& params) {
 
 }  // namespace
 
-DbError::DbError(Kind kind, std::string text)
-    : pqcom::ComError(NumberOf(kind), std::move(text)), kind_(kind) {}
+DbError::DbError(Kind kind, std::string text, bool duplicateKey)
+    : pqcom::ComError(NumberOf(kind), std::move(text)),
+      kind_(kind),
+      duplicateKey_(duplicateKey && kind == Kind::Constraint) {}
 
 Connection::Connection(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 

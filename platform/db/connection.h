@@ -64,11 +64,14 @@ class DbError : public pqcom::ComError {
                   // statement ran past its time-out
     Statement,    // any other error of the statement
   };
-  DbError(Kind kind, std::string text);
+  DbError(Kind kind, std::string text, bool duplicateKey = false);
   Kind kind() const { return kind_; }
+  // Whether a unique key (or primary key) refused the write; the kind is then Constraint.
+  bool DuplicateKey() const { return duplicateKey_; }
 
  private:
   Kind kind_;
+  bool duplicateKey_;
 };
 
 // How a transaction will use the rows it reads. On SQLite a Write transaction takes the

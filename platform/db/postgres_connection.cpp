@@ -22,6 +22,7 @@ namespace {
 constexpr const char* kDefaultLockTimeout = "SET lock_timeout = '10s'";
 // "cached plan must not change result type": a kept statement whose table changed shape.
 constexpr const char* kResultChanged = "0A000";
+constexpr const char* kUniqueViolation = "23505";
 
 void IgnoreNotice(void*, const char*) {}
 
@@ -269,7 +270,7 @@ class PostgresConnection final : public Connection::Impl {
     DbError::Kind kind = KindOfState(state);
     if (PQstatus(conn_) != CONNECTION_OK) kind = DbError::Kind::Connection;
     if (kind == DbError::Kind::Connection) broken = true;
-    return DbError(kind, Scrub(message, connectString_));
+    return DbError(kind, Scrub(message, connectString_), state == kUniqueViolation);
   }
 
   [[noreturn]] void Throw(const std::string& state, const std::string& message) {

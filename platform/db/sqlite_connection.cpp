@@ -225,7 +225,8 @@ class SqliteConnection final : public Connection::Impl {
     if (message.empty()) message = sqlite3_errmsg(db_);
     const DbError::Kind kind = KindOf(rc);
     if (kind == DbError::Kind::Connection) broken = true;
-    throw DbError(kind, Scrub(message, connectString_));
+    throw DbError(kind, Scrub(message, connectString_),
+                  rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY);
   }
 
   void RunPlain(const char* sql) { Execute(sql, {}); }

@@ -51,9 +51,19 @@ TEST_P(CounterKeys, ASecondRowForOneKeyIsRefused) {
       ADD_FAILURE() << "a second counter row was stored";
     } catch (const DbError& e) {
       EXPECT_EQ(e.kind(), DbError::Kind::Constraint);
+      EXPECT_TRUE(e.DuplicateKey());
       EXPECT_EQ(e.number(), pqdb::err::kConstraint);
     }
     EXPECT_EQ(db->Query("SELECT count(*) AS n FROM VoucherHistory").Field("n").ToLong(), 1);
+  }
+  // Another constraint's refusal is no duplicate key (the counter step takes only a
+  // duplicate for a lost race).
+  try {
+    Open()->Execute("INSERT INTO Vouchernumber_lang (CardNumber, localid) VALUES (NULL, 'x')");
+    ADD_FAILURE() << "a Null card number was stored";
+  } catch (const DbError& e) {
+    EXPECT_EQ(e.kind(), DbError::Kind::Constraint);
+    EXPECT_FALSE(e.DuplicateKey());
   }
 }
 

@@ -192,10 +192,10 @@ TEST_P(ForeignAccount, CounterTablesWithOtherIndexesCountOn) {
   }
 }
 
-// Left for the counter step's owner: on PostgreSQL a table with a rule on UPDATE, or
-// whose unique constraint is deferrable, refuses the INSERT ... ON CONFLICT that makes a
-// key's first row, so that every new key fails (2007).
-TEST_P(ForeignAccount, DISABLED_CounterTablesThatRefuseOnConflictCountOn) {
+// On PostgreSQL a table with a rule on UPDATE, or whose unique constraint is deferrable,
+// refuses INSERT ... ON CONFLICT (and a rule refuses an UPDATE inside WITH): a key's
+// first row is made, and the key counts on, all the same.
+TEST_P(ForeignAccount, CounterTablesThatRefuseOnConflictCountOn) {
   if (!Pg()) GTEST_SKIP() << "a PostgreSQL table";
   for (const char* setup :
        {"CREATE RULE vh_rule AS ON UPDATE TO VoucherHistory DO ALSO NOTIFY vh_changed",
