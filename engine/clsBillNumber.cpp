@@ -9,6 +9,8 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "engine/CounterNumber.h"
 #include "engine/ModError.h"
@@ -164,6 +166,36 @@ std::string StartNumberText(const Variant& value) {
   return v.ToText();
 }
 
+// Moves to the row that stands for the bill type's rule: the only row, as the table's key
+// keeps it. A table made elsewhere without that key may hold two rows of one card number,
+// which the database lists in an order that can change with any update of either: the
+// row taken is then the least by its columns' texts (Null before any text), so that every
+// process and every load takes the same rule rather than number from two rules' counters
+// into one run of codes.
+void MoveToRuleRow(pqdb::Recordset& rs) {
+  if (rs.RecordCount() < 2) return;
+  using Texts = std::vector<std::pair<bool, std::string>>;
+  const auto texts = [&rs] {
+    Texts row;
+    row.reserve(rs.FieldCount());
+    for (std::size_t i = 0; i < rs.FieldCount(); ++i)
+      row.emplace_back(!rs.Field(i).IsNull(), rs.Field(i).ToTextOr());
+    return row;
+  };
+  std::int64_t chosen = 0;
+  Texts least = texts();
+  rs.MoveNext();
+  for (std::int64_t i = 1; !rs.IsEOF(); ++i, rs.MoveNext()) {
+    Texts row = texts();
+    if (row < least) {
+      least = std::move(row);
+      chosen = i;
+    }
+  }
+  rs.MoveFirst();
+  for (std::int64_t i = 0; i < chosen; ++i) rs.MoveNext();
+}
+
 }  // namespace
 
 void clsBillNumber::LoadRule(const std::string& strConnect, const std::string& strBillName) {
@@ -178,6 +210,7 @@ void clsBillNumber::LoadRule(const std::string& strConnect, const std::string& s
     rs = cn->Query("SELECT * FROM VoucherNumber WHERE CardNumber = ?", {Variant(strBillName)});
   }
   if (rs.IsEOF()) throw pqcom::ComError(billerr::kNoRule, "The bill type has no numbering rule");
+  MoveToRuleRow(rs);
 
   CardNumber = NullToStr(rs.Field("CardNumber"));
   iSize = NullToLng(rs.Field("iSize"));

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "engine/ModError.h"
 #include "engine/ModGolbal.h"
@@ -172,6 +173,21 @@ TEST_P(RuleRecordTest, StartNumberBeyond32BitsLoadsAsItStands) {
     auto b = pqcom::MakeObject<clsBillNumber>();
     ASSERT_TRUE(b->Initlize(connectString(), "T01"));
     EXPECT_EQ(b->StartNumber, loaded);
+  }
+}
+
+// A rule table made elsewhere without its key may hold two rows of one card number: every
+// load takes the same one, whichever the database lists first.
+TEST_P(RuleRecordTest, TwoRowsOfOneCardLoadOneRule) {
+  db_->Execute("CREATE TABLE VoucherNumberCopy AS SELECT * FROM VoucherNumber");
+  db_->Execute("DROP TABLE VoucherNumber");
+  db_->Execute("ALTER TABLE VoucherNumberCopy RENAME TO VoucherNumber");
+  for (const bool longerFirst : {false, true}) {
+    SCOPED_TRACE(longerFirst ? "serial of 6 stored first" : "serial of 4 stored first");
+    db_->Execute("DELETE FROM VoucherNumber");
+    for (const int glideLen : longerFirst ? std::vector<int>{6, 4} : std::vector<int>{4, 6})
+      ruletest::Insert(*db_, "VoucherNumber", {{"CardNumber", "T01"}, {"GlideLen", glideLen}});
+    EXPECT_EQ(Loaded("T01")->GlideLen, 4);
   }
 }
 
