@@ -239,9 +239,9 @@ class RequestFaults : public ::testing::TestWithParam<pqdb::Engine> {
 
 // Every session of the process on the account databases is ended by the server, again and
 // again, while the threads ask.
-class ServerFaults : public RequestFaults {};
+class LoadWhileServerFails : public RequestFaults {};
 
-TEST_P(ServerFaults, SessionsEndedByTheServer) {
+TEST_P(LoadWhileServerFails, SessionsEndedByTheServer) {
   StartLoad();
   ASSERT_TRUE(WaitForRequests(5));
   for (int round = 0; round < 8; ++round) {
@@ -259,7 +259,7 @@ TEST_P(ServerFaults, SessionsEndedByTheServer) {
 }
 
 // The server stops under the load and starts again.
-TEST_P(ServerFaults, ServerRestarted) {
+TEST_P(LoadWhileServerFails, ServerRestarted) {
   StartLoad();
   ASSERT_TRUE(WaitForRequests(5));
   pqtest::PostgresServer& server = pqtest::PostgresServer::Instance();
@@ -273,9 +273,9 @@ TEST_P(ServerFaults, ServerRestarted) {
 
 // Another process holds the write lock of the first account's file (and lets go of it);
 // previews and the other account go on meanwhile.
-class SqliteFileFaults : public RequestFaults {};
+class LoadWhileSqliteFileFails : public RequestFaults {};
 
-TEST_P(SqliteFileFaults, LockedByAnotherProcess) {
+TEST_P(LoadWhileSqliteFileFails, LockedByAnotherProcess) {
   StartLoad();
   ASSERT_TRUE(WaitForRequests(5));
   int pipeFds[2];
@@ -301,7 +301,7 @@ TEST_P(SqliteFileFaults, LockedByAnotherProcess) {
 }
 
 // The disk that holds the first account fills up under the load, and is given room again.
-TEST_P(SqliteFileFaults, DiskFull) {
+TEST_P(LoadWhileSqliteFileFails, DiskFull) {
   disk_ = pqtest::MakeTempDir("disk");
   if (mount("pqtest", disk_.c_str(), "tmpfs", 0, "size=8m") != 0)
     GTEST_SKIP() << "no file system of its own can be mounted here";
@@ -335,9 +335,9 @@ TEST_P(SqliteFileFaults, DiskFull) {
   EXPECT_EQ(LeftOpen(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ServerFaults, ::testing::Values(pqdb::Engine::PostgreSQL),
+INSTANTIATE_TEST_SUITE_P(Engines, LoadWhileServerFails, ::testing::Values(pqdb::Engine::PostgreSQL),
                          pqtest::EngineName);
-INSTANTIATE_TEST_SUITE_P(Engines, SqliteFileFaults, ::testing::Values(pqdb::Engine::SQLite),
+INSTANTIATE_TEST_SUITE_P(Engines, LoadWhileSqliteFileFails, ::testing::Values(pqdb::Engine::SQLite),
                          pqtest::EngineName);
 
 }  // namespace
