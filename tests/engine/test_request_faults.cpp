@@ -390,6 +390,7 @@ TEST_P(RequestCancelled, ARequestRunsToItsEndAndTheThreadEndsAfterIt) {
     pthread_cancel(t.native_handle());
     holder->CommitTrans();
     t.join();
+    EXPECT_NE(code, "not cancelled") << "the thread went on after its call";
     if (code.empty()) {
       EXPECT_EQ(error, billerr::kNoSerial);
     } else {
