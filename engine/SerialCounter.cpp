@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <initializer_list>
 #include <atomic>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -317,6 +317,40 @@ KeysOfChoice& keysOfChoice() {
   return keys;
 }
 
+// The number a statement wrote, as it handed it back. A column of fixed width (char(n) in
+// an account made elsewhere) gives it padded with blanks, which must not go into the code.
+std::string WrittenNumber(const Variant& returned) {
+  return std::string(pqtext::TrimBlanks(returned.ToTextOr()));
+}
+
+// The statement for a key of one row (CounterStatements::advanceAlone). True when it
+// served the step: *written is then the number written, or nothing for a key without a
+// row (a new key, which the read that follows finds). A key it did not serve is kept in
+// KeysOfChoice, and the step goes on with the statement that chooses the row.
+bool AdvanceKeyOfOneRow(Connection& cn, const KeyFilter& key, const StepKey& stepKey,
+                        std::optional<std::string>* written) {
+  try {
+    pqdb::Recordset rs = cn.Query(key.sql.advanceAlone, key.params);
+    const Variant number = rs.IsEOF() ? Variant() : rs.Field(0);
+    if (number.IsNull())
+      written->reset();
+    else
+      *written = WrittenNumber(number);
+    return true;
+  } catch (const pqdb::DbError& e) {
+    // A lost session would fail the other statement alike.
+    if (e.kind() == pqdb::DbError::Kind::Connection) throw;
+    // So would a lock not had in time (or a deadlock) on a key of one row. On a key of
+    // several rows the lock may be another row's, which this statement takes too and the
+    // statement that chooses leaves alone.
+    if (e.kind() == pqdb::DbError::Kind::LockTimeout &&
+        cn.QueryFirst(key.sql.read, key.params, 2).RecordCount() < 2)
+      throw;
+    keysOfChoice().Add(stepKey);
+    return false;
+  }
+}
+
 // The saving step's one statement for an existing row: advances the chosen row's number,
 // or raises it to the given number when it is below, and returns the number written;
 // nothing when no row changed (no row, a number only the engine's reading takes, such as
@@ -332,25 +366,8 @@ std::optional<std::string> AdvanceInOneStatement(Connection& cn, const KeyFilter
   // index finds and advances it, where choosing among the rows costs a second lookup.
   if (!given && !inTransaction && !key.sql.advanceAlone.empty() &&
       !keysOfChoice().Has(stepKey)) {
-    try {
-      pqdb::Recordset written = cn.Query(key.sql.advanceAlone, key.params);
-      const Variant number = written.IsEOF() ? Variant() : written.Field(0);
-      // No row: a new key, which the read that follows finds.
-      if (number.IsNull()) return std::nullopt;
-      // A column of fixed width (char(n) in an account made elsewhere) gives the number
-      // back padded with blanks, which must not go into the code.
-      return std::string(pqtext::TrimBlanks(number.ToTextOr()));
-    } catch (const pqdb::DbError& e) {
-      // A lost session would fail the other statement alike.
-      if (e.kind() == pqdb::DbError::Kind::Connection) throw;
-      // So would a lock not had in time (or a deadlock) on a key of one row. On a key of
-      // several rows the lock may be another row's, which this statement takes too and
-      // the statement that chooses leaves alone.
-      if (e.kind() == pqdb::DbError::Kind::LockTimeout &&
-          cn.QueryFirst(key.sql.read, key.params, 2).RecordCount() < 2)
-        throw;
-      keysOfChoice().Add(stepKey);
-    }
+    std::optional<std::string> written;
+    if (AdvanceKeyOfOneRow(cn, key, stepKey, &written)) return written;
   }
   std::vector<Variant> params;
   params.reserve(2 * key.params.size() + (given ? 2 : 0));
@@ -361,7 +378,7 @@ std::optional<std::string> AdvanceInOneStatement(Connection& cn, const KeyFilter
   // More than one row: rows of the key that share the AutoId (Undecided), advanced
   // together; the read that follows finds them and fails the step.
   if (written.RecordCount() != 1) return std::nullopt;
-  return std::string(pqtext::TrimBlanks(written.Field(0).ToTextOr()));
+  return WrittenNumber(written.Field(0));
 }
 
 // Advisory locks of first rows on PostgreSQL: a class number of this step's own (other

@@ -155,9 +155,8 @@ std::string StartNumberText(const Variant& value) {
   if (v.type() == pqcom::VarType::String) {
     const std::string text(pqtext::TrimBlanks(*v.GetString()));
     const std::optional<std::string> number = ReadCounterNumber(text);
-    if (!number) return text;
-    const auto significant = number->find_first_not_of('0');
-    return significant == std::string::npos ? "0" : number->substr(significant);
+    // Its digits (kMaxCounterDigits at most) fit in 64 bits; written without leading zeros.
+    return number ? std::to_string(std::stoll(*number)) : text;
   }
   constexpr double kExact = 9007199254740992.0;  // 2^53: every whole double up to it is exact
   const double d = v.ToDouble();
@@ -328,14 +327,7 @@ std::int32_t clsBillNumber::GetTotalLength() const {
 }
 
 bool clsBillNumber::Save() {
-  struct Slot {
-    const std::string& kind;
-    std::int32_t len;
-    const std::string& rule;
-  };
-  const Slot slots[] = {{Prefix1, Prefix1Len, Prefix1Rule},
-                        {Prefix2, Prefix2Len, Prefix2Rule},
-                        {Prefix3, Prefix3Len, Prefix3Rule}};
+  const std::array<Slot, 3> slots = Slots();
   // The row and what it hands on to the other bill types and the contrapose codes are
   // stored together or not at all: half a store would leave bill types that share a kind
   // with different lengths, and the caller told the rule was not stored while its row was.

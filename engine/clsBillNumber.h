@@ -147,6 +147,18 @@ class clsBillNumber : public pqcom::DispatchObject<_clsBillNumber, clsBillNumber
   void put_GlideRule(const std::string& v) override { GlideRule = v; }
 
  private:
+  // A prefix slot of the rule: its kind code, length and rule.
+  struct Slot {
+    const std::string& kind;
+    std::int32_t len;
+    const std::string& rule;
+  };
+  // Slots 1, 2 and 3 in order, naming the fields themselves.
+  std::array<Slot, 3> Slots() const {
+    return {{{Prefix1, Prefix1Len, Prefix1Rule},
+             {Prefix2, Prefix2Len, Prefix2Rule},
+             {Prefix3, Prefix3Len, Prefix3Rule}}};
+  }
   // Rule record and prefix definitions (clsBillNumber.cpp). Both raise what fails.
   void LoadRule(const std::string& strConnect, const std::string& strBillName);
   void LoadSingles(const std::string& strBillName);

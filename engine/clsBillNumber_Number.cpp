@@ -22,14 +22,7 @@ std::string clsBillNumber::GetNumber(const std::string& xmlString, bool bSaveAnd
     return {};
   }
 
-  struct Slot {
-    const std::string& kind;
-    std::int32_t len;
-    const std::string& rule;
-  };
-  const std::array<Slot, 3> slots{{{Prefix1, Prefix1Len, Prefix1Rule},
-                                   {Prefix2, Prefix2Len, Prefix2Rule},
-                                   {Prefix3, Prefix3Len, Prefix3Rule}}};
+  const std::array<Slot, 3> slots = Slots();
   std::array<std::string, 3> parts;
 
   // A request that cannot end in a code fails before anything is looked up or counted:

@@ -161,18 +161,21 @@ bool clsBillNumber::DataSynchronizationA(const std::string& sTableName,
       // The usual prefix takes as many characters as bytes, and the codes of both maxima
       // are those of the total length; a prefix of double-byte characters makes codes of
       // its own length, each maximum then taking the codes of its length alone.
-      const bool oneLength = prefixCodeLen == total;
       const std::string codes = ofLength(total) + " AND " + d.IsDigits(serial);
-      const std::string ofPrefix =
+      std::string maxCode = serial;
+      std::string ofPrefix =
           d.Upper(d.Left(field, std::to_string(prefixChars))) + " = " + d.Upper("?");
-      pqdb::Recordset rs = conn->Query(
-          "SELECT MAX(" + (oneLength ? serial : "CASE WHEN " + codes + " THEN " + serial + " END") +
-              ") AS MaxCode, MAX(CASE WHEN " + ofPrefix +
-              (oneLength ? "" : " AND " + ofLength(prefixCodeLen) + " AND " + d.IsDigits(prefixSerial)) +
-              " THEN " + prefixSerial + " END) AS MaxPrefix FROM " + table + " WHERE " +
-              (oneLength ? codes : "(" + ofLength(total) + " OR " + ofLength(prefixCodeLen) + ")") +
-              (strWhere.empty() ? "" : " AND (" + strWhere + ")"),
-          {Variant(prefix)});
+      std::string rows = codes;
+      if (prefixCodeLen != total) {
+        maxCode = "CASE WHEN " + codes + " THEN " + serial + " END";
+        ofPrefix += " AND " + ofLength(prefixCodeLen) + " AND " + d.IsDigits(prefixSerial);
+        rows = "(" + ofLength(total) + " OR " + ofLength(prefixCodeLen) + ")";
+      }
+      if (!strWhere.empty()) rows += " AND (" + strWhere + ")";
+      pqdb::Recordset rs = conn->Query("SELECT MAX(" + maxCode + ") AS MaxCode, MAX(CASE WHEN " +
+                                           ofPrefix + " THEN " + prefixSerial +
+                                           " END) AS MaxPrefix FROM " + table + " WHERE " + rows,
+                                       {Variant(prefix)});
       if (rs.IsEOF()) throw ComError(billerr::kNoMaxRow);
       firstMax = WithoutLeadingZeros(NullToStr(rs.Field("MaxCode")));
       secondMax = WithoutLeadingZeros(NullToStr(rs.Field("MaxPrefix")));
@@ -193,10 +196,9 @@ bool clsBillNumber::DataSynchronizationA(const std::string& sTableName,
     // lookup that could not run fails the synchronisation (its DbError below): the seed
     // would otherwise stand in for the key, and another key's counter would be raised.
     if (keyed && !dateKeyed) {
-      const std::string* rules[] = {&Prefix1Rule, &Prefix2Rule, &Prefix3Rule};
-      const std::int32_t lengths[] = {Prefix1Len, Prefix2Len, Prefix3Len};
-      key = ConvertValue(Glide, *rules[glide - 1], sSeed);
-      if (key.empty()) key = FitToLength(sSeed, lengths[glide - 1]);
+      const Slot slot = Slots()[glide - 1];
+      key = ConvertValue(Glide, slot.rule, sSeed);
+      if (key.empty()) key = FitToLength(sSeed, slot.len);
     }
 
     const std::string next = GetGlideNumber(key, false, "");
